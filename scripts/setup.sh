@@ -7,7 +7,7 @@ set -euo pipefail
 packages=(
   build-essential cmake ninja-build pkg-config git
   clang-14 libclang-rt-14-dev clang-format-14
-  qt6-base-dev libgl-dev
+  qt6-base-dev qt6-translations-l10n libgl-dev
   libcurl4-openssl-dev libzip-dev zlib1g-dev
   libjpeg62-turbo-dev libjpeg-turbo-progs libpng-dev libgif-dev
   libssl-dev libpugixml-dev libsqlite3-dev sqlite3

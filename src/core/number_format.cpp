@@ -76,6 +76,19 @@ std::string formatGeneral(double value)
     return text;
 }
 
+std::string formatGrouped(std::int64_t value)
+{
+    const std::string digits = std::to_string(value);
+    const std::size_t first = value < 0 ? 1 : 0;
+    std::string grouped = digits.substr(0, first);
+    for (std::size_t i = first; i < digits.size(); ++i) {
+        if (i > first && (digits.size() - i) % 3 == 0)
+            grouped += ',';
+        grouped += digits[i];
+    }
+    return grouped;
+}
+
 std::optional<std::int32_t> parseWholeNumber(std::string_view text)
 {
     std::size_t i = 0;

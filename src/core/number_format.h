@@ -17,6 +17,9 @@ namespace quenbo {
 // "-INF".
 std::string formatGeneral(double value);
 
+// A whole number in decimal with its digits in groups of three ("1,234,567", "-1,000", "12").
+std::string formatGrouped(std::int64_t value);
+
 // A 32-bit whole number: leading blanks skipped, an optional "-" or "+", then decimal
 // digits, or hexadecimal digits after one of the prefixes "$", "x", "X", "0x", "0X". Nothing
 // may follow the digits. Decimal values must fit the signed range; hexadecimal values up to

@@ -3,9 +3,11 @@
 #include "assets/uzipfile.h"
 #include "core/cipher_key.h"
 #include "core/number_format.h"
+#include "platform/file_io.h"
 #include "platform/ini_file.h"
 
 #include <filesystem>
+#include <utility>
 #include <vector>
 
 namespace quenbo {
@@ -16,6 +18,7 @@ namespace {
 
 constexpr const char *kSettingsSection = "config";
 constexpr const char *kCacheFlagKey = "deltmp";
+constexpr const char *kWindowSection = "window";
 constexpr std::string_view kDefaultSettings = "[config]\r\ndeltmp=true\r\n";
 
 bool fileExists(const std::string &file)
@@ -97,6 +100,44 @@ void ProgramSettings::saveCacheFlag()
     if (!fileExists(m_file))
         return;
     writeIniValue(m_file, kSettingsSection, kCacheFlagKey, DataCache ? "1" : "0");
+}
+
+std::optional<WindowPlace> ProgramSettings::readWindowPlace() const
+{
+    std::string text;
+    if (!readWholeFile(m_file, kMaxIniFileSize, text))
+        return std::nullopt;
+    const IniText ini(text);
+    WindowPlace place;
+    const std::pair<const char *, int *> numbers[] = {{"left", &place.left},
+                                                      {"top", &place.top},
+                                                      {"width", &place.width},
+                                                      {"height", &place.height}};
+    for (const auto &[key, number] : numbers) {
+        const std::optional<std::int32_t> read =
+            parseWholeNumber(ini.value(kWindowSection, key).value_or(std::string()));
+        if (!read)
+            return std::nullopt;
+        *number = *read;
+    }
+    if (place.width <= 0 || place.height <= 0)
+        return std::nullopt;
+    place.maximized =
+        parseWholeNumber(ini.value(kWindowSection, "maximized").value_or("0")).value_or(0) != 0;
+    return place;
+}
+
+void ProgramSettings::saveWindowPlace(const WindowPlace &place)
+{
+    if (!fileExists(m_file))
+        return;
+    const std::pair<const char *, int> numbers[] = {{"left", place.left},
+                                                    {"top", place.top},
+                                                    {"width", place.width},
+                                                    {"height", place.height},
+                                                    {"maximized", place.maximized ? 1 : 0}};
+    for (const auto &[key, number] : numbers)
+        writeIniValue(m_file, kWindowSection, key, std::to_string(number));
 }
 
 }  // namespace quenbo

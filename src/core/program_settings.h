@@ -2,6 +2,7 @@
 
 #include "core/setting_cipher.h"
 
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -19,6 +20,18 @@ enum class ItemMethod { Classic, MaterialSearch };
 class SettingsError : public std::runtime_error {
 public:
     using std::runtime_error::runtime_error;
+};
+
+// Where the main window was at its last close: its client area's place and size on the desktop,
+// and whether it was maximised (the place and size are then those it returns to).
+struct WindowPlace {
+    int left = 0;
+    int top = 0;
+    int width = 0;
+    int height = 0;
+    bool maximized = false;
+
+    bool operator==(const WindowPlace &) const = default;
 };
 
 // The program's settings: the protected values of the resource archive, decoded with the
@@ -54,6 +67,12 @@ public:
     // Stores the flag in the settings file when the file exists; raises IniError when it
     // cannot be written.
     void saveCacheFlag();
+    // The window's place kept in the settings file (section "window"); nothing when the file
+    // or a value is missing or a value is not a whole number, or the size is not positive.
+    std::optional<WindowPlace> readWindowPlace() const;
+    // Keeps place in the settings file when the file exists; raises IniError when it cannot
+    // be written.
+    void saveWindowPlace(const WindowPlace &place);
 
     std::string AppKey;
     std::string AppSecret;

@@ -21,6 +21,9 @@ struct TShopClass {
     std::string IsParent;  // "true" (exactly) when it has subcategories
 };
 
+// The kind of shop that sells an item, as today's item search says it (its "user_type").
+enum class ShopKind : std::uint8_t { Unknown, Taobao, Tmall };
+
 // One affiliate item.
 //
 // Picture sharing: the record kept in the core object's item list owns the picture;
@@ -41,6 +44,7 @@ struct TTaoBaoData {
     std::int32_t CreditScore = 0;
     std::string Location;
     std::int32_t Volume = 0;
+    ShopKind Shop = ShopKind::Unknown;    // only today's item search says it
     std::shared_ptr<TJpegImage> Picture;  // made empty when PicUrl is read, else null
 };
 

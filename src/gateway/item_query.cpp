@@ -84,7 +84,7 @@ std::vector<std::string> ItemQueryElements(const ItemQueryInput &input)
             "&method=taobao.taobaoke.items.get",
             "&nick=" + input.nick,
             "&page_no=" + std::to_string(input.pageNo),
-            "&page_size=40",
+            "&page_size=" + std::to_string(kItemsPerPage),
             "&sign=",
             "&sort=credit_desc",
             "&start_commissionNum=5",

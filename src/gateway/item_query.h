@@ -24,6 +24,8 @@ class XmlElement;
 inline constexpr std::size_t kMaxAnswerItems = 200;
 inline constexpr std::size_t kMaxAnswerContainers = 200;
 inline constexpr std::size_t kMaxFieldBytes = 4096;
+// How many items both item methods ask for on one page.
+inline constexpr std::int32_t kItemsPerPage = 40;
 
 // What a search asks for: nothing yet, a keyword or a category. The values are the modes the
 // item query's request takes.

@@ -46,6 +46,12 @@ void readFields(const XmlElement &element, bool withGroups, TTaoBaoData &record,
             record.Picture = std::make_shared<TJpegImage>();
         } else if (name == "volume") {
             record.Volume = parseWholeNumber(field.text()).value_or(0);
+        } else if (name == "user_type") {
+            // 0 a marketplace shop, 1 a Tmall shop; other kinds are not named.
+            const std::optional<std::int32_t> kind = parseWholeNumber(field.text());
+            record.Shop = kind == 1   ? ShopKind::Tmall
+                          : kind == 0 ? ShopKind::Taobao
+                                      : ShopKind::Unknown;
         } else if (name == "provcity") {
             record.Location = fieldText(field);
         } else if (name == "click_url") {
@@ -76,7 +82,7 @@ std::vector<std::string> MaterialQueryElements(const MaterialQueryInput &input)
             "&format=xml",
             "&method=" + std::string(ProgramSettings::kMaterialSearchMethod),
             "&page_no=" + std::to_string(search.pageNo),
-            "&page_size=40",
+            "&page_size=" + std::to_string(kItemsPerPage),
             std::move(keyword),
             "&sign=",
             "&sign_method=md5",

@@ -3,6 +3,7 @@
 #include "core/text_util.h"
 #include "core/ucommon.h"
 
+#include <algorithm>
 #include <charconv>
 #include <utility>
 
@@ -52,19 +53,26 @@ SearchSession::Step SearchSession::keywordSearch(std::string_view text)
         return {};
     m_keyword = std::string(trimBlanks(text));
     m_mode = SearchMode::Keyword;
-    m_pagingEnabled = true;
-    // A new search shows its first page, so the page list and 下一页 go on from there.
-    m_pageNo = kFirstPage;
+    startSearch();
     return load({SearchMode::Keyword, m_keyword, "0", kFirstPage});
 }
 
 SearchSession::Step SearchSession::categorySearch(const std::string &cid)
 {
-    m_pagingEnabled = true;
     m_mode = SearchMode::Category;
     m_categoryId = cid;
-    m_pageNo = kFirstPage;
+    startSearch();
     return load({SearchMode::Category, std::string(), cid, kFirstPage});
+}
+
+void SearchSession::startSearch()
+{
+    // A new search shows its first page, so the page list and 下一页 go on from there, also
+    // when that page fails.
+    m_pagingEnabled = true;
+    m_pageNo = kFirstPage;
+    m_loadedPage = kFirstPage;
+    m_lastPage = kLastPage;
 }
 
 SearchSession::Step SearchSession::loadCurrentPage()
@@ -84,7 +92,7 @@ SearchSession::Step SearchSession::previousPage()
 
 SearchSession::Step SearchSession::nextPage()
 {
-    if (m_pageNo >= kLastPage)
+    if (m_pageNo >= m_lastPage)
         return {Step::Kind::Refuse, {}, "最后一页"};
     ++m_pageNo;
     return loadCurrentPage();
@@ -95,7 +103,7 @@ SearchSession::Step SearchSession::choosePage(std::string_view text)
     std::int32_t page = 0;
     const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), page);
     const bool whole = error == std::errc() && end == text.data() + text.size();
-    m_pageNo = whole && page >= kFirstPage && page <= kLastPage ? page : kFirstPage;
+    m_pageNo = whole && page >= kFirstPage && page <= m_lastPage ? page : kFirstPage;
     return loadCurrentPage();
 }
 
@@ -124,12 +132,29 @@ std::uint64_t SearchSession::beginLoad()
     return ++m_ticket;
 }
 
-bool SearchSession::finishLoad(std::uint64_t ticket)
+bool SearchSession::finishLoad(std::uint64_t ticket, bool loaded,
+                               std::optional<std::int64_t> totalResults)
 {
     if (ticket != m_ticket)
         return false;
     m_loading = false;
+    if (!loaded) {
+        m_pageNo = m_loadedPage;
+        return true;
+    }
+    m_loadedPage = m_pageNo;
+    // The start-up list is no page of a search and says nothing of its pages.
+    if (m_lastQuery)
+        m_lastPage = LastPageOf(totalResults);
     return true;
+}
+
+std::int32_t SearchSession::LastPageOf(std::optional<std::int64_t> totalResults)
+{
+    if (!totalResults)
+        return kLastPage;
+    const std::int64_t pages = (*totalResults + kItemsPerPage - 1) / kItemsPerPage;
+    return std::int32_t(std::clamp<std::int64_t>(pages, kFirstPage, kLastPage));
 }
 
 std::string SimilarItemsKeyword(const std::string &title)

@@ -21,9 +21,10 @@ struct ItemQuery {
 };
 
 // The search state of the window and its rules: what the last search was, the page that
-// paging goes on from, the address of the list last loaded from the gateway, whether the page
-// strip can be used, and which item page load is the current one. Each command says what the
-// window is to do; the window only shows it. No widgets; one thread (the window's).
+// paging goes on from, how many pages the search has, the address of the list last loaded from
+// the gateway, whether the page strip can be used, and which item page load is the current one.
+// Each command says what the window is to do; the window only shows it. No widgets; one thread (the
+// window's).
 class SearchSession {
 public:
     static constexpr std::int32_t kFirstPage = 1;
@@ -53,11 +54,12 @@ public:
     Step keywordSearch(std::string_view text);
     // A category search for cid, page 1, from which paging goes on.
     Step categorySearch(const std::string &cid);
-    // The page before or after the current one, refused with "第一页" and "最后一页" at the ends.
+    // The page before or after the current one, refused with "第一页" and "最后一页" at the ends
+    // (the last page the search has, see lastPage).
     Step previousPage();
     Step nextPage();
     // The page whose number text was chosen in the page list (page 1 for a text that is not a
-    // number); loaded also when it is the page shown.
+    // page of the search); loaded also when it is the page shown.
     Step choosePage(std::string_view text);
     // The favourites are listed: the page strip goes off and any item page load out is
     // dropped.
@@ -72,15 +74,25 @@ public:
     std::uint64_t beginLoad();
     // True when ticket is the current load, whose answer is then to be shown; it is no longer
     // out afterwards. False for a superseded or dropped load, whose answer is to be dropped.
-    bool finishLoad(std::uint64_t ticket);
+    // A page that loaded becomes the one paging goes on from, and the search's item count
+    // (totalResults, when the answer says it) sets its last page; a page that failed moves
+    // nothing: paging goes on from the last page that loaded.
+    bool finishLoad(std::uint64_t ticket, bool loaded,
+                    std::optional<std::int64_t> totalResults = std::nullopt);
     // Whether an item page load is out.
     bool loading() const { return m_loading; }
 
     SearchMode mode() const { return m_mode; }
     const std::string &keyword() const { return m_keyword; }
     const std::string &categoryId() const { return m_categoryId; }
-    // The page that paging goes on from, 1 to 99; the page list shows it.
+    // The page being loaded or, once it is settled, the page that paging goes on from, 1 to
+    // lastPage(); the page list shows it.
     std::int32_t pageNo() const { return m_pageNo; }
+    // The last page of the search: as many pages of kItemsPerPage as its item count fills, at
+    // least 1 and at most 99; 99 while the count is not known.
+    std::int32_t lastPage() const { return m_lastPage; }
+    // The last page of totalResults items (none: not known).
+    static std::int32_t LastPageOf(std::optional<std::int64_t> totalResults);
     // The address of the item list last loaded from the gateway or the start-up address.
     const std::string &lastAddress() const { return m_lastAddress; }
     // The last search page asked of the gateway; empty before any search.
@@ -91,12 +103,16 @@ public:
 private:
     Step load(ItemQuery query);
     Step loadCurrentPage();
+    // A new search: it starts at page 1 and its number of pages is not known yet.
+    void startSearch();
 
     AddressBuilder m_build;
     SearchMode m_mode = SearchMode::None;
     std::string m_keyword;
     std::string m_categoryId;
     std::int32_t m_pageNo = kFirstPage;
+    std::int32_t m_loadedPage = kFirstPage;
+    std::int32_t m_lastPage = kLastPage;
     std::string m_lastAddress;
     std::optional<ItemQuery> m_lastQuery;
     bool m_pagingEnabled = false;

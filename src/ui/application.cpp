@@ -3,6 +3,8 @@
 #include "ui/message_box.h"
 #include "ui/skin.h"
 
+#include <QLibraryInfo>
+
 namespace quenbo {
 
 void showUncaughtError(const std::exception &error)
@@ -16,6 +18,10 @@ Application::Application(int &argc, char **argv)
     // The desktop's theme (a dark one too) does not reach the program's own windows and
     // messages; the main window also keeps its skin when the theme changes while it is open.
     setPalette(skinPalette());
+    // Without Qt's translations installed the standard texts stay in English.
+    if (m_qtTexts.load(QStringLiteral("qtbase_zh_CN"),
+                       QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+        installTranslator(&m_qtTexts);
 }
 
 bool Application::notify(QObject *receiver, QEvent *event)

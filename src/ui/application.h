@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QApplication>
+#include <QTranslator>
 
 #include <exception>
 
@@ -25,7 +26,8 @@ template <typename Handler> void runHandler(Handler &&handler)
 
 // The program's application object: an error that reaches the event loop is shown with
 // showUncaughtError, the event counts as not handled, and the application goes on with its
-// next event.
+// next event. Qt's own texts (the standard buttons of a message box, the line edit's menu)
+// speak Chinese, as the program's do.
 class Application : public QApplication {
     Q_OBJECT
 
@@ -33,6 +35,9 @@ public:
     Application(int &argc, char **argv);
 
     bool notify(QObject *receiver, QEvent *event) override;
+
+private:
+    QTranslator m_qtTexts;
 };
 
 }  // namespace quenbo

@@ -47,8 +47,21 @@ void CategoryDelegate::paint(QPainter *painter, const QStyleOptionViewItem &opti
     const int level = levelOf(index);
     const int markerX = level == 0 ? 3 : 10 * level;
     const int textX = level == 0 ? 12 : 10 * level + 12;
-    if (category->IsParent == "true" && !m_parentMarker.isNull())
-        painter->drawImage(QPoint(markerX, kMarkerTop), m_parentMarker);
+    if (category->IsParent == "true" && !m_parentMarker.isNull()) {
+        // The marker points right while the category is closed and down while it is open.
+        if (option.state & QStyle::State_Open) {
+            painter->save();
+            const QPointF centre =
+                QRectF(QPointF(markerX, kMarkerTop), m_parentMarker.size()).center();
+            painter->translate(centre);
+            painter->rotate(90);
+            painter->translate(-centre);
+            painter->drawImage(QPoint(markerX, kMarkerTop), m_parentMarker);
+            painter->restore();
+        } else {
+            painter->drawImage(QPoint(markerX, kMarkerTop), m_parentMarker);
+        }
+    }
 
     QFont font = option.font;
     font.setFamily(QStringLiteral("新宋体"));
@@ -57,8 +70,10 @@ void CategoryDelegate::paint(QPainter *painter, const QStyleOptionViewItem &opti
     painter->setPen(Qt::black);
     const QRect textRect(textX, kTextTop, std::max(0, cell.width() - textX),
                          cell.height() - kTextTop);
+    // A name longer than the panel is cut with "…".
     painter->drawText(textRect, Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine,
-                      QString::fromStdString(category->Name));
+                      painter->fontMetrics().elidedText(QString::fromStdString(category->Name),
+                                                        Qt::ElideRight, textRect.width()));
 
     if (option.state & QStyle::State_HasFocus) {
         // A dotted frame along the row's edge: where the keys act, over whatever the row shows.

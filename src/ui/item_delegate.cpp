@@ -11,7 +11,11 @@
 #include "ui/picture_qt.h"
 
 #include <QAbstractItemView>
+#include <QHelpEvent>
 #include <QPainter>
+#include <QToolTip>
+
+#include <algorithm>
 
 namespace quenbo {
 
@@ -20,6 +24,16 @@ namespace {
 constexpr const char *kButtonNames[] = {"1", "1_1", "1_2", "2", "2_1", "2_2",
                                         "3", "3_1", "3_2", "4", "4_1", "4_2"};
 constexpr int kButtonX = 600;
+// The texts' columns: the title and seller, the price and credit, the cash-back and sales; the
+// values of the middle column start at kValueLeft, the cash-back at kCashBackLeft, the sales at
+// kVolumeLeft (or later, after a wider label). A text ends kGap before what comes right of it.
+constexpr int kLeft = 85;
+constexpr int kMiddleLeft = 304;
+constexpr int kValueLeft = 349;
+constexpr int kRightLeft = 460;
+constexpr int kCashBackLeft = 518;
+constexpr int kVolumeLeft = 540;
+constexpr int kGap = 4;
 constexpr int kButtonTops[] = {4, 31, 57};
 // Mouse areas, both ends included: x 601..659, y from kAreaTops[k] for 21 rows.
 constexpr int kAreaLeft = 601;
@@ -84,6 +98,21 @@ ItemDelegate::ItemDelegate(const TCommon &common, const TZipFile &zip, QObject *
     , m_valueMetrics(m_valueFont)
     , m_measureMetrics(m_measureFont)
 {
+    // A label is never cut: its box ends where its ink does (a full-width colon's right half is
+    // blank), so that a value may start right after it.
+    const auto label = [this](int x, int y, const char *caption) {
+        const QString content = QString::fromUtf8(caption);
+        const int width = m_titleMetrics.tightBoundingRect(content).right() + 1;
+        return TextField{QRect(x, y, width, m_titleMetrics.height()), y + m_titleMetrics.ascent(),
+                         content, &m_titleFont, Qt::black};
+    };
+    m_labels = {label(kLeft, 50, "掌柜："), label(kMiddleLeft, 10, "淘宝价："),
+                label(kMiddleLeft, 50, "信  誉："), label(kRightLeft, 10, "购物返现："),
+                label(kRightLeft, 50, "30天销售记录：")};
+    for (int points = 14; points >= 10; --points) {
+        const QFont face = rowFont(points, true);
+        m_smallerValues.push_back({face, QFontMetrics(face)});
+    }
     TBitmap picture;
     if (zip.ReadBitmap("treedown", picture))
         m_selected = toQImage(picture.Image());
@@ -180,20 +209,14 @@ void ItemDelegate::drawRow(QPainter &painter, const QModelIndex &index, bool sel
         break;
     }
 
-    drawTitle(painter, record.Title);
-    const QString seller = QStringLiteral("掌柜：");
-    drawText(painter, 85, 50, m_titleFont, Qt::black, seller);
-    drawText(painter, 85 + m_titleMetrics.horizontalAdvance(seller), 50, m_titleFont, kSellerColour,
-             text(record.Nick));
-    drawText(painter, 304, 10, m_titleFont, Qt::black, QStringLiteral("淘宝价："));
-    drawText(painter, 349, 5, m_valueFont, kValueColour, text(record.Price));
-    drawText(painter, 304, 50, m_titleFont, Qt::black, QStringLiteral("信  誉："));
-    if (const QImage *icon = creditIcon(record.CreditScore))
-        painter.drawImage(QPoint(349, 47), *icon);
-    drawText(painter, 460, 10, m_titleFont, Qt::black, QStringLiteral("购物返现："));
-    drawText(painter, 518, 5, m_valueFont, kValueColour, text(formatGeneral(record.CashBack)));
-    drawText(painter, 460, 50, m_titleFont, Qt::black, QStringLiteral("30天销售记录："));
-    drawText(painter, 540, 45, m_valueFont, kVolumeColour, QString::number(record.Volume));
+    const QImage *icon = creditIcon(record.CreditScore);
+    if (icon)
+        painter.drawImage(QPoint(kValueLeft, 47), *icon);
+    for (const TextField &text : textFields(record)) {
+        painter.setFont(*text.font);
+        painter.setPen(text.colour);
+        painter.drawText(text.box.left(), text.baseline, text.text);
+    }
 
     painter.setPen(kSeparatorColour);
     painter.drawLine(0, kRowHeight - 1, viewWidth, kRowHeight - 1);
@@ -216,37 +239,92 @@ void ItemDelegate::drawButtons(QPainter &painter, const TTaoBaoData &record, Sta
     }
 }
 
-void ItemDelegate::drawTitle(QPainter &painter, const std::string &title) const
+std::pair<QString, QString> ItemDelegate::titleLines(const std::string &title) const
 {
     const QString whole = text(title);
-    if (m_titleMetrics.horizontalAdvance(whole) <= kTitleWidth) {
-        drawText(painter, 85, 5, m_titleFont, kTitleColour, whole);
-        return;
-    }
+    if (m_titleMetrics.horizontalAdvance(whole) <= kTitleWidth)
+        return {whole, QString()};
+    // The first line holds what fits, the second the rest, cut with "…" when the room ends.
     auto [first, second] =
         SplitTitle(title, kTitleWidth, [this](char32_t c) { return measureWidth(c); });
-    // The measuring font can be narrower than the title font, so that no split is found; the
-    // title font's own widths then split it.
-    if (first.empty() && second.empty())
+    // The measuring font can be narrower than the title font, so that no split is found or the
+    // first line is still too wide to draw; the title font's own widths then split it.
+    if ((first.empty() && second.empty()) ||
+        m_titleMetrics.horizontalAdvance(text(TrimTitleLine(first))) > kTitleWidth)
         std::tie(first, second) =
             SplitTitle(title, kTitleWidth, [this](char32_t c) { return titleWidth(c); });
     if (first.empty() && second.empty())
         first = title;
-    // A second line longer than the room is cut with an ellipsis, so it never runs into the
-    // price label.
-    const QString secondLine =
-        m_titleMetrics.elidedText(text(TrimTitleLine(second)), Qt::ElideRight, kTitleWidth);
-    drawText(painter, 85, 5, m_titleFont, kTitleColour, text(TrimTitleLine(first)));
-    drawText(painter, 85, 25, m_titleFont, kTitleColour, secondLine);
+    return {m_titleMetrics.elidedText(text(TrimTitleLine(first)), Qt::ElideRight, kTitleWidth),
+            m_titleMetrics.elidedText(text(TrimTitleLine(second)), Qt::ElideRight, kTitleWidth)};
 }
 
-void ItemDelegate::drawText(QPainter &painter, int x, int y, const QFont &font, QColor colour,
-                            const QString &content) const
+ItemDelegate::TextField ItemDelegate::field(int x, int y, int right, const QFont &font,
+                                            QColor colour, const QString &content) const
 {
-    painter.setFont(font);
-    painter.setPen(colour);
-    const int ascent = &font == &m_valueFont ? m_valueMetrics.ascent() : m_titleMetrics.ascent();
-    painter.drawText(x, y + ascent, content);
+    const int width = std::max(0, right - x);
+    if (&font != &m_valueFont)
+        return {QRect(x, y, width, m_titleMetrics.height()), y + m_titleMetrics.ascent(),
+                m_titleMetrics.elidedText(content, Qt::ElideRight, width), &font, colour};
+    const int baseline = y + m_valueMetrics.ascent();
+    const auto placed = [&](const QFont &face, const QFontMetrics &metrics) {
+        return TextField{QRect(x, baseline - metrics.ascent(), width, metrics.height()), baseline,
+                         metrics.elidedText(content, Qt::ElideRight, width), &face, colour};
+    };
+    if (m_valueMetrics.horizontalAdvance(content) <= width || m_smallerValues.empty())
+        return placed(m_valueFont, m_valueMetrics);
+    for (const Face &smaller : m_smallerValues)
+        if (smaller.metrics.horizontalAdvance(content) <= width)
+            return placed(smaller.font, smaller.metrics);
+    return placed(m_smallerValues.back().font, m_smallerValues.back().metrics);
+}
+
+std::vector<ItemDelegate::TextField> ItemDelegate::textFields(const TTaoBaoData &record) const
+{
+    std::vector<TextField> fields;
+    const auto add = [&](int x, int y, int right, const QFont &font, QColor colour,
+                         const QString &content) {
+        if (!content.isEmpty())
+            fields.push_back(field(x, y, right, font, colour, content));
+    };
+    for (const TextField &label : m_labels)
+        fields.push_back(label);
+    const auto [first, second] = titleLines(record.Title);
+    add(kLeft, 5, kLeft + kTitleWidth, m_titleFont, kTitleColour, first);
+    add(kLeft, 25, kLeft + kTitleWidth, m_titleFont, kTitleColour, second);
+    // A value starts at its designed place or, after a wider label, right of it.
+    const auto valueLeft = [this](Label label, int designed) {
+        return std::max(designed, m_labels[label].box.right() + 1);
+    };
+    add(kLeft + m_titleMetrics.horizontalAdvance(m_labels[Seller].text), 50, kMiddleLeft - kGap,
+        m_titleFont, kSellerColour, text(record.Nick));
+    add(valueLeft(PriceLabel, kValueLeft), 5, kRightLeft - kGap, m_valueFont, kValueColour,
+        text(record.Price));
+    // Today's item search names no credit level but the kind of shop.
+    if (!creditIcon(record.CreditScore) && record.Shop != ShopKind::Unknown)
+        add(valueLeft(CreditLabel, kValueLeft), 50, kRightLeft - kGap, m_titleFont, kSellerColour,
+            record.Shop == ShopKind::Tmall ? QStringLiteral("天猫") : QStringLiteral("淘宝"));
+    add(valueLeft(CashBackLabel, kCashBackLeft), 5, kButtonX - kGap, m_valueFont, kValueColour,
+        text(formatGeneral(record.CashBack)));
+    add(valueLeft(SalesLabel, kVolumeLeft), 45, kButtonX - kGap, m_valueFont, kVolumeColour,
+        QString::number(record.Volume));
+    return fields;
+}
+
+bool ItemDelegate::helpEvent(QHelpEvent *event, QAbstractItemView *view,
+                             const QStyleOptionViewItem &option, const QModelIndex &index)
+{
+    const auto *model = qobject_cast<const ItemListModel *>(index.model());
+    if (!model || event->type() != QEvent::ToolTip)
+        return QStyledItemDelegate::helpEvent(event, view, option, index);
+    const QPoint inRow = event->pos() - option.rect.topLeft();
+    if (!kTitleArea.contains(inRow)) {
+        QToolTip::hideText();
+        return true;
+    }
+    QToolTip::showText(event->globalPos(), text(model->row(index.row()).record.Title), view,
+                       QRect(option.rect.topLeft() + kTitleArea.topLeft(), kTitleArea.size()));
+    return true;
 }
 
 const QImage *ItemDelegate::creditIcon(std::int32_t level) const

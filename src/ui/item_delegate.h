@@ -9,6 +9,8 @@
 #include <array>
 #include <cstdint>
 #include <unordered_map>
+#include <utility>
+#include <vector>
 
 namespace quenbo {
 
@@ -32,6 +34,20 @@ public:
     // or removing the favourite.
     enum Button { Cashback, Click, Favourite, ButtonCount };
 
+    // One text of a row as it is drawn: its box in row coordinates, which no other text's box
+    // overlaps, its baseline, and the text cut with "…" to the box's width. A number too wide
+    // for its box is first drawn in a smaller face, on the same baseline, and cut only when it
+    // does not fit in the smallest one either.
+    struct TextField {
+        QRect box;
+        int baseline;
+        QString text;
+        const QFont *font;
+        QColor colour;
+    };
+    // Where the title's two lines go, in row coordinates; a tooltip there shows the whole title.
+    static constexpr QRect kTitleArea{85, 5, kTitleWidth, 40};
+
     // Loads the selected background, the twelve button pictures, the stand-by and the
     // no-picture thumbnail from zip (a picture that fails to load draws nothing). common gives
     // the credit icons and the favourites and must outlive the delegate.
@@ -51,21 +67,35 @@ public:
     void setColumnWidth(int width) { m_columnWidth = width; }
     int columnWidth() const { return m_columnWidth; }
 
+    // The texts of record's row: labels and values, each in its own box.
+    std::vector<TextField> textFields(const TTaoBaoData &record) const;
+
     void paint(QPainter *painter, const QStyleOptionViewItem &option,
                const QModelIndex &index) const override;
+    // Shows the whole title as the tooltip over the title.
+    bool helpEvent(QHelpEvent *event, QAbstractItemView *view, const QStyleOptionViewItem &option,
+                   const QModelIndex &index) override;
     QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const override;
 
 private:
     enum State { Normal, Hot, Down };
+    enum Label { Seller, PriceLabel, CreditLabel, CashBackLabel, SalesLabel, LabelCount };
 
     // Draws the row at index with its top-left corner at the painter's origin; width is the
     // column's, viewWidth the view's.
     void drawRow(QPainter &painter, const QModelIndex &index, bool selected, int width,
                  int viewWidth) const;
     void drawButtons(QPainter &painter, const TTaoBaoData &record, State state) const;
-    void drawTitle(QPainter &painter, const std::string &title) const;
-    void drawText(QPainter &painter, int x, int y, const QFont &font, QColor colour,
-                  const QString &text) const;
+    // The title's one or two lines, each at most kTitleWidth wide.
+    std::pair<QString, QString> titleLines(const std::string &title) const;
+    // A text of font at x, y (its top), cut to end before right; a text of the value face may
+    // take a smaller one first.
+    TextField field(int x, int y, int right, const QFont &font, QColor colour,
+                    const QString &text) const;
+    struct Face {
+        QFont font;
+        QFontMetrics metrics;
+    };
     const QImage *creditIcon(std::int32_t level) const;
     int measureWidth(char32_t c) const;
     int titleWidth(char32_t c) const;
@@ -89,6 +119,9 @@ private:
     mutable std::unordered_map<char32_t, int> m_measureWidths;
     mutable std::unordered_map<char32_t, int> m_titleWidths;
     mutable std::unordered_map<std::int32_t, QImage> m_creditIcons;
+    std::array<TextField, LabelCount> m_labels{};
+    // The value face in the smaller sizes a wide number may take, largest first.
+    std::vector<Face> m_smallerValues;
 };
 
 }  // namespace quenbo

@@ -1,5 +1,6 @@
 #include "ui/picture_button.h"
 
+#include <QKeyEvent>
 #include <QPainter>
 #include <QStyleOptionButton>
 #include <QStylePainter>
@@ -9,7 +10,13 @@ namespace quenbo {
 PictureButton::PictureButton(QWidget *parent)
     : QAbstractButton(parent)
 {
-    setFocusPolicy(Qt::NoFocus);
+    setFocusPolicy(Qt::StrongFocus);
+}
+
+void PictureButton::setArrow(Arrow arrow)
+{
+    m_arrow = arrow;
+    update();
 }
 
 void PictureButton::setPicture(State state, const QImage &picture)
@@ -70,16 +77,34 @@ QSize PictureButton::sizeHint() const
 void PictureButton::paintEvent(QPaintEvent *)
 {
     const QImage shown = shownPicture();
-    if (!shown.isNull()) {
-        QPainter painter(this);
-        painter.drawImage(QPoint(0, 0), shown);
-        return;
+    if (shown.isNull()) {
+        QStylePainter face(this);
+        QStyleOptionButton option;
+        option.initFrom(this);
+        option.state |= isDown() ? QStyle::State_Sunken : QStyle::State_Raised;
+        face.drawControl(QStyle::CE_PushButton, option);
     }
-    QStylePainter painter(this);
-    QStyleOptionButton option;
-    option.initFrom(this);
-    option.state |= isDown() ? QStyle::State_Sunken : QStyle::State_Raised;
-    painter.drawControl(QStyle::CE_PushButton, option);
+    QPainter painter(this);
+    if (!shown.isNull())
+        painter.drawImage(QPoint(0, 0), shown);
+    if (m_arrow != Arrow::None) {
+        // A small solid triangle in the right end's middle.
+        const double x = width() - 7.5;
+        const double y = height() / 2.0;
+        const double tip = m_arrow == Arrow::Up ? -2.5 : 2.5;
+        const QPointF corners[] = {{x - 3.5, y - tip}, {x + 3.5, y - tip}, {x, y + tip}};
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(QColor(192, 0, 0));
+        painter.drawPolygon(corners, 3);
+        painter.setRenderHint(QPainter::Antialiasing, false);
+    }
+    if (hasFocus()) {
+        // The same dotted frame the lists draw around the row where the keys act.
+        painter.setBrush(Qt::NoBrush);
+        painter.setPen(QPen(QColor(64, 64, 64), 1, Qt::DotLine));
+        painter.drawRect(rect().adjusted(1, 1, -2, -2));
+    }
 }
 
 void PictureButton::enterEvent(QEnterEvent *event)
@@ -87,6 +112,17 @@ void PictureButton::enterEvent(QEnterEvent *event)
     m_hot = true;
     update();
     QAbstractButton::enterEvent(event);
+}
+
+void PictureButton::keyPressEvent(QKeyEvent *event)
+{
+    // Space is the button's own key; Enter and Return press it too, as on a push button.
+    if (!event->isAutoRepeat() &&
+        (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter)) {
+        animateClick();
+        return;
+    }
+    QAbstractButton::keyPressEvent(event);
 }
 
 void PictureButton::leaveEvent(QEvent *event)

@@ -49,7 +49,7 @@ TItemTree::TItemTree(QListView *view, TCommon &common, const TZipFile &zip,
     };
     setRowAccessibility(
         FView, {
-                   {QStringLiteral("返现"), QString(), press(Cashback)},
+                   {QStringLiteral("返现"), QStringLiteral("Ctrl+Return"), press(Cashback)},
                    {QStringLiteral("去看看"), QStringLiteral("Return"), press(Click)},
                    {QStringLiteral("加入或取消收藏"), QStringLiteral("Space"), press(Favourite)},
                    {QStringLiteral("店铺菜单"), QStringLiteral("Menu"),
@@ -71,6 +71,13 @@ void TItemTree::SetPreview(Tfrm_imgframe *popup)
     FPreview = popup;
 }
 
+void TItemTree::HidePreview()
+{
+    if (FPreview)
+        FPreview->hide();
+    FPreviewNode = QPersistentModelIndex();
+}
+
 void TItemTree::SetColumnWidth(int width)
 {
     FDelegate.setColumnWidth(width);
@@ -80,6 +87,7 @@ void TItemTree::SetColumnWidth(int width)
 void TItemTree::ShowPage(ItemPage page, bool favourites)
 {
     FFavouritesView = favourites;
+    HidePreview();
     FPictures.drop();
     FModel.setPage(std::move(page.records));
     FPictures.start(std::move(page.batches));
@@ -87,6 +95,7 @@ void TItemTree::ShowPage(ItemPage page, bool favourites)
 
 void TItemTree::Clear()
 {
+    HidePreview();
     FModel.clear();
     FPictures.drop();
     // The rows are new ones, whatever their ids.
@@ -119,7 +128,7 @@ void TItemTree::PressButton(const QModelIndex &row, Button button)
     FDelegate.setPressed(button);
     switch (button) {
     case Cashback:
-        openInBrowser(CashBackAddress(FCommon.Settings.FanXianUrl, id, record.CashBack));
+        openInBrowser(FCommon.CashBackUrl(record));
         break;
     case Click:
         openInBrowser(record.ClickUrl);
@@ -233,6 +242,8 @@ bool TItemTree::KeyPress(int key, Qt::KeyboardModifiers modifiers)
         return true;
     if (menuKey)
         OpenShopMenuBeside(current);
+    else if (enter && modifiers & Qt::ControlModifier)
+        PressFromKeyboard(current, Cashback);
     else
         PressFromKeyboard(current, enter ? Click : Favourite);
     return true;
@@ -275,6 +286,9 @@ bool TItemTree::eventFilter(QObject *watched, QEvent *event)
     case QEvent::MouseMove:
         MouseMove(static_cast<QMouseEvent *>(event)->position().toPoint());
         return true;
+    case QEvent::Leave:
+        HidePreview();
+        return false;
     case QEvent::Paint:
         // Whatever moved the rows (a new page, scrolling, sorting, a resize) repaints them.
         ShowRowsInView();

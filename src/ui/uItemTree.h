@@ -54,6 +54,9 @@ public:
     // date as it moves.
     void SetPreviewLeft(int x) { FPreviewLeft = x; }
     int PreviewLeft() const { return FPreviewLeft; }
+    // Hides the preview popup: the pointer left the list, the window went to the background,
+    // or the rows changed.
+    void HidePreview();
     // The width of the one column the rows span.
     void SetColumnWidth(int width);
 
@@ -97,8 +100,9 @@ private:
     void HandleMouseDown(Qt::MouseButton button, QPoint pos, bool doubleClick);
     // Lights the buttons under pos, places, shows or hides the preview, repaints the rows.
     void MouseMove(QPoint pos);
-    // Enter opens the current item's page, Space adds or removes its favourite, the Menu key
-    // or Shift+F10 opens the shop menu for it. True when the key was one of these.
+    // Enter opens the current item's page, Ctrl+Enter its cash-back address, Space adds or
+    // removes its favourite, the Menu key or Shift+F10 opens the shop menu for it. True when the
+    // key was one of these.
     bool KeyPress(int key, Qt::KeyboardModifiers modifiers);
     // Presses the button for the keyboard and assistive technology: an error of the
     // favourites store is shown in a message box.

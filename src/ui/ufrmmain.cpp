@@ -14,8 +14,10 @@
 #include "ui/uleftTree.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QComboBox>
 #include <QFrame>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QScreen>
 #include <QShowEvent>
@@ -50,6 +52,28 @@ QPoint Tfrm_main::PlaceOnScreen(QSize size, const QRect &available)
     QRect placed(QPoint(), size);
     placed.moveCenter(available.center());
     return {std::max(placed.left(), available.left()), std::max(placed.top(), available.top())};
+}
+
+QRect Tfrm_main::PlaceWindow(const std::optional<QRect> &saved, const QMargins &frame,
+                             const QRect &available)
+{
+    const QSize room = available.size().shrunkBy(frame);
+    const QSize size = (saved ? saved->size() : QSize(kOuterWidth, kOuterHeight).shrunkBy(frame))
+                           .boundedTo(room)
+                           .expandedTo(QSize(kMinimumWidth, kMinimumHeight));
+    QRect outer(QPoint(), size.grownBy(frame));
+    if (!saved) {
+        outer.moveTopLeft(PlaceOnScreen(outer.size(), available));
+    } else {
+        // The right and bottom edges are pulled onto the area first, the top-left corner last,
+        // so that a window larger than the area keeps its caption and menu on it.
+        const QPoint wanted = saved->topLeft() - QPoint(frame.left(), frame.top());
+        outer.moveTopLeft({std::max(available.left(),
+                                    std::min(wanted.x(), available.right() + 1 - outer.width())),
+                           std::max(available.top(), std::min(wanted.y(), available.bottom() + 1 -
+                                                                              outer.height()))});
+    }
+    return outer.marginsRemoved(frame);
 }
 
 bool Tfrm_main::GatewayIdle() const
@@ -88,7 +112,8 @@ void Tfrm_main::FormCreate(const ProgramPaths &paths)
     CreateCategoryTree();
 
     LoadInterfacePictures();
-    setFixedSize(kOuterWidth, kOuterHeight);
+    setMinimumSize(kMinimumWidth, kMinimumHeight);
+    resize(kOuterWidth, kOuterHeight);
     for (const auto &[button, name] :
          {std::pair{b_xin, "xin"}, std::pair{b_jiage, "jia"}, std::pair{b_xiao, "xiao"},
           std::pair{b_fan, "fan"}, std::pair{b_sc, "B_sc"}, std::pair{b_Srech, "b_serch"},
@@ -109,8 +134,12 @@ void Tfrm_main::FormCreate(const ProgramPaths &paths)
     pagePalette.setColor(QPalette::Window, Qt::white);
     pnl_PageControls->setPalette(pagePalette);
     pnl_PageControls->setAutoFillBackground(true);
-    FillPageList();
+    ShowPaging();
     N4->setChecked(FCommon->Settings.DataCache);
+    // Only today's item search takes an order; the old method's request has its own.
+    const bool sortable = FCommon->Settings.Method == ItemMethod::MaterialSearch;
+    cb_paixu->setEnabled(sortable);
+    cb_paixu->setToolTip(sortable ? QString() : QStringLiteral("排序方式只用于新版商品搜索"));
 }
 
 void Tfrm_main::LoadInterfacePictures()
@@ -138,13 +167,6 @@ void Tfrm_main::LoadButtonPictures(PictureButton *button, const char *baseName)
             button->setPicture(kStates[k - 1], toQImage(picture.Image()));
 }
 
-void Tfrm_main::FillPageList()
-{
-    for (int page = 1; page <= 99; ++page)
-        cbox_pagecount->addItem(QString::number(page));
-    cbox_pagecount->setCurrentIndex(0);
-}
-
 void Tfrm_main::FormDestroy()
 {
     if (FDestroyed)
@@ -158,6 +180,13 @@ void Tfrm_main::FormDestroy()
     FItemTree.reset();
     FLeftTree.reset();
     if (FCommon) {
+        if (FShown) {
+            try {
+                SavePlace();
+            } catch (const std::exception &) {
+                // The settings file cannot be written: saving the cache flag below says so.
+            }
+        }
         try {
             FCommon->Shutdown();
         } catch (const std::exception &error) {
@@ -181,13 +210,49 @@ void Tfrm_main::showEvent(QShowEvent *event)
     if (event->spontaneous() || FShown)
         return;
     FShown = true;
-    // The outer size counts the frame, which is known only once the window is on screen.
-    const QSize frame = frameGeometry().size() - size();
-    if (frame.width() > 0 || frame.height() > 0)
-        setFixedSize(kOuterWidth - frame.width(), kOuterHeight - frame.height());
-    if (const QScreen *desktop = screen())
-        move(PlaceOnScreen(frameGeometry().size(), desktop->availableGeometry()));
+    RestorePlace();
     FormShow();
+}
+
+void Tfrm_main::RestorePlace()
+{
+    std::optional<WindowPlace> place = FCommon->Settings.readWindowPlace();
+    std::optional<QRect> saved;
+    if (place)
+        saved = QRect(place->left, place->top, place->width, place->height);
+    const QScreen *desktop = saved ? QGuiApplication::screenAt(saved->center()) : nullptr;
+    if (!desktop)
+        desktop = screen();
+    if (!desktop)
+        return;
+    // The outer size counts the frame, which is known only once the window is on screen.
+    const QRect outer = frameGeometry();
+    const QRect inner = geometry();
+    const QMargins frame(inner.left() - outer.left(), inner.top() - outer.top(),
+                         outer.right() - inner.right(), outer.bottom() - inner.bottom());
+    setGeometry(PlaceWindow(saved, frame, desktop->availableGeometry()));
+    if (place && place->maximized)
+        setWindowState(windowState() | Qt::WindowMaximized);
+}
+
+void Tfrm_main::SavePlace()
+{
+    // A maximised window keeps the place it goes back to.
+    const QRect shown = isMaximized() ? normalGeometry() : geometry();
+    FCommon->Settings.saveWindowPlace(
+        {shown.left(), shown.top(), shown.width(), shown.height(), isMaximized()});
+}
+
+void Tfrm_main::changeEvent(QEvent *event)
+{
+    QWidget::changeEvent(event);
+    // The preview floats over other windows: it goes when another window takes the keyboard.
+    // The preview itself never should, though a platform may make it active as it shows.
+    if (event->type() == QEvent::ActivationChange && FItemTree) {
+        const QWidget *active = QApplication::activeWindow();
+        if (active != this && active != FImgFrame.get())
+            FItemTree->HidePreview();
+    }
 }
 
 void Tfrm_main::FormShow()

@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -18,6 +19,7 @@ class QComboBox;
 class QFrame;
 class QLabel;
 class QLineEdit;
+class QMargins;
 class QListView;
 class QMenu;
 class QMenuBar;
@@ -54,8 +56,13 @@ class Tfrm_main : public QWidget {
     Q_OBJECT
 
 public:
+    // The window's designed outer size, with its frame, and the smallest client size it can
+    // be made: small enough that the window fits a 1920 × 1080 screen at scale 2 with its
+    // frame, wide enough for a row's texts and buttons and for the search button.
     static constexpr int kOuterWidth = 900;
     static constexpr int kOuterHeight = 650;
+    static constexpr int kMinimumWidth = 890;
+    static constexpr int kMinimumHeight = 480;
 
     // paths name the archive and the files the program keeps; the first form uses the portable
     // layout of appDir, the folder that holds the program, ending in "/". Raises, with a
@@ -69,6 +76,12 @@ public:
     // its caption or menu above or left of the area, also when it is larger than the area (a
     // high scale on a small screen).
     static QPoint PlaceOnScreen(QSize size, const QRect &available);
+    // The client area where the window opens on a screen's available area, its frame being
+    // frame: the saved client area (none: the designed outer size, centred), no larger than
+    // the area but never below the smallest size, moved onto the area as far as it fits and
+    // always with its frame's top-left corner on it.
+    static QRect PlaceWindow(const std::optional<QRect> &saved, const QMargins &frame,
+                             const QRect &available);
 
     const TZipFile &ZipFile() const { return *FZipFile; }
     TCommon &Common() const { return *FCommon; }
@@ -118,6 +131,7 @@ protected:
     void resizeEvent(QResizeEvent *event) override;
     void showEvent(QShowEvent *event) override;
     void moveEvent(QMoveEvent *event) override;
+    void changeEvent(QEvent *event) override;
 
 private:
     // ufrmmain_layout.cpp: controls, menus, tab order, layout
@@ -146,6 +160,12 @@ private:
     // "进入店铺": opens the shop of SelectedItem in the browser; for an item without a shop
     // address the status line says so.
     void N_GoshopClick();
+    // "返现购买": opens the cash-back address of SelectedItem in the browser.
+    void N_CashbackClick();
+    // "复制链接" and "复制标题": put SelectedItem's item address or its whole title on the
+    // clipboard.
+    void N_CopyLinkClick();
+    void N_CopyTitleClick();
 
     // ufrmmain_search.cpp: the keyword and similar-items searches, the result commands' wiring
     // Wires the search, sort, page and favourites buttons; the constructor calls it once.
@@ -173,18 +193,30 @@ private:
     // ufrmmain_favourites.cpp: the favourites view and the way back
     void b_scClick();
     void b_fshopClick();
+    // Hides 返回: the list no longer shows the favourites.
+    void LeaveFavouritesView();
     // Lists every stored favourite with one picture download worker for all of them. Raises
     // the database's error, and then lists none.
     void ListFavourites();
 
     std::int32_t Tag = 0;  // the shared direction toggle of the sort buttons
+    struct PendingSort {
+        ItemSortKey key;
+        bool ascending;
+    };
+    // A sort pressed while a page loads, and the sort of the rows shown.
+    std::optional<PendingSort> FPendingSort;
+    std::optional<PendingSort> FSortShown;
+    // The sort button of the rows' sort shows its direction by an arrow.
+    void ShowSortArrows();
 
     // The controls, named as the layout names them (their object names too).
     QMenuBar *MenuBar = nullptr;
     QAction *N1 = nullptr, *N2 = nullptr, *N3 = nullptr, *N4 = nullptr, *N5 = nullptr,
             *N6 = nullptr, *N7 = nullptr, *N8 = nullptr;
     QMenu *Pop_MShop = nullptr;
-    QAction *N_Db = nullptr, *N10 = nullptr, *N_Goshop = nullptr;
+    QAction *N_Cashback = nullptr, *N_Db = nullptr, *N_CopyLink = nullptr, *N_CopyTitle = nullptr,
+            *N10 = nullptr, *N_Goshop = nullptr;
 
     QFrame *pnl_left = nullptr;
     PictureButton *b_sc = nullptr;
@@ -232,9 +264,18 @@ private:
     void SetTabOrder();
     void FormCreate(const ProgramPaths &paths);
     void FormShow();
+    // Puts the window where it was at its last close (or at its designed size, centred) on the
+    // screen it was on, and maximises it when it was.
+    void RestorePlace();
+    // Keeps the window's place in the settings file for the next start.
+    void SavePlace();
     void LoadInterfacePictures();
     void LoadButtonPictures(PictureButton *button, const char *baseName);
-    void FillPageList();
+    // Shows the session's page: the page list with the pages the search has, its number, and
+    // whether the page strip and 下一页 can be used.
+    void ShowPaging();
+    // Sorts the page just shown by the sort pressed while it loaded.
+    void ApplyPendingSort();
 
     std::unique_ptr<TZipFile> FZipFile;
     std::unique_ptr<TCommon> FCommon;

@@ -40,9 +40,8 @@ void Tfrm_main::LoadCategoryLevel(const std::string &parentId)
 
 void Tfrm_main::SearchCategory(const std::string &cid)
 {
-    const SearchSession::Step step = FSession->categorySearch(cid);
-    pnl_PageControls->setEnabled(FSession->pagingEnabled());
-    RunStep(step);
+    LeaveFavouritesView();
+    RunStep(FSession->categorySearch(cid));
 }
 
 }  // namespace quenbo

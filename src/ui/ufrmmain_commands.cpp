@@ -8,6 +8,8 @@
 #include "ui/message_box.h"
 
 #include <QAction>
+#include <QClipboard>
+#include <QGuiApplication>
 
 #include <string_view>
 
@@ -27,6 +29,9 @@ void Tfrm_main::ConnectCommands()
     connect(N7, &QAction::triggered, this, &Tfrm_main::N7Click);
     connect(N8, &QAction::triggered, this, &Tfrm_main::N8Click);
     connect(N_Goshop, &QAction::triggered, this, &Tfrm_main::N_GoshopClick);
+    connect(N_Cashback, &QAction::triggered, this, &Tfrm_main::N_CashbackClick);
+    connect(N_CopyLink, &QAction::triggered, this, &Tfrm_main::N_CopyLinkClick);
+    connect(N_CopyTitle, &QAction::triggered, this, &Tfrm_main::N_CopyTitleClick);
 }
 
 void Tfrm_main::N2Click()
@@ -58,6 +63,21 @@ void Tfrm_main::N_GoshopClick()
         return;
     }
     openInBrowser(FSelectedItem.ShopClickUrl);
+}
+
+void Tfrm_main::N_CashbackClick()
+{
+    openInBrowser(FCommon->CashBackUrl(FSelectedItem));
+}
+
+void Tfrm_main::N_CopyLinkClick()
+{
+    QGuiApplication::clipboard()->setText(QString::fromStdString(FSelectedItem.ClickUrl));
+}
+
+void Tfrm_main::N_CopyTitleClick()
+{
+    QGuiApplication::clipboard()->setText(QString::fromStdString(FSelectedItem.Title));
 }
 
 void Tfrm_main::CheckForUpdate()

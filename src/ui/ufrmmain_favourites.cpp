@@ -8,6 +8,7 @@
 #include "ui/uItemTree.h"
 
 #include <QFrame>
+#include <QListView>
 
 namespace quenbo {
 
@@ -18,18 +19,28 @@ void Tfrm_main::b_scClick()
     FSession->enterFavourites();
     FExchanges->cancelItems();
     FStatus.clear(StatusLine::Topic::Items);
-    ShowProgress();
-    pnl_PageControls->setEnabled(FSession->pagingEnabled());
+    ShowPaging();
     FItemTree->Clear();
     ListFavourites();
+    FPendingSort.reset();
+    ApplyPendingSort();
+    if (FItemTree->Model().rowCount() == 0)
+        FStatus.set(StatusLine::Topic::Items, "还没有收藏的商品");
+    ShowProgress();
     // The start-up list this view dropped no longer holds back the version check.
     CheckForUpdateWhenLoaded();
 }
 
 void Tfrm_main::b_fshopClick()
 {
+    LeaveFavouritesView();
     RunStep(FSession->leaveFavourites());
-    pnl_PageControls->setEnabled(FSession->pagingEnabled());
+}
+
+void Tfrm_main::LeaveFavouritesView()
+{
+    if (b_fshop->hasFocus())
+        itemTree->setFocus();
     b_fshop->hide();
 }
 

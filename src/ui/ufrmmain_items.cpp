@@ -1,6 +1,7 @@
 // The item query, the shop menu and the preview popup's placement.
 #include "ui/ufrmmain.h"
 
+#include "core/number_format.h"
 #include "core/ucommon.h"
 #include "gateway/gateway_exchanges.h"
 #include "ui/uItemTree.h"
@@ -11,6 +12,7 @@
 #include <QListView>
 #include <QMenu>
 #include <QMoveEvent>
+#include <QPushButton>
 
 #include <iterator>
 
@@ -49,20 +51,39 @@ void Tfrm_main::LoadItemPage(const std::string &address)
 
 void Tfrm_main::ApplyItemPage(std::uint64_t ticket, bool startupList, ItemPageAnswer &answer)
 {
-    if (!FSession->finishLoad(ticket))
+    const std::optional<std::int64_t> total = answer.page.totalResults;
+    if (!FSession->finishLoad(ticket, !answer.failure.failed(), total))
         return;
     const bool found = !answer.page.records.empty();
     FItemTree->ShowPage(std::move(answer.page));
+    ApplyPendingSort();
     if (answer.failure.failed())
         FStatus.set(StatusLine::Topic::Items,
                     FailureLine(startupList ? "推荐商品载入失败" : "搜索失败", answer.failure),
                     true);
     else if (!found)
         FStatus.set(StatusLine::Topic::Items, "没有找到商品");
+    else if (total && !startupList)
+        FStatus.set(StatusLine::Topic::Items, "共 " + formatGrouped(*total) + " 件");
     else
         FStatus.clear(StatusLine::Topic::Items);
+    ShowPaging();
     ShowProgress();
     CheckForUpdateWhenLoaded();
+}
+
+void Tfrm_main::ShowPaging()
+{
+    // The page list offers the pages the search has; 下一页 goes off on the last of them.
+    const int pages = FSession->lastPage();
+    if (cbox_pagecount->count() != pages) {
+        cbox_pagecount->clear();
+        for (int page = SearchSession::kFirstPage; page <= pages; ++page)
+            cbox_pagecount->addItem(QString::number(page));
+    }
+    cbox_pagecount->setCurrentIndex(FSession->pageNo() - 1);
+    b_Pnext->setEnabled(FSession->pageNo() < pages);
+    pnl_PageControls->setEnabled(FSession->pagingEnabled());
 }
 
 void Tfrm_main::RunStep(const SearchSession::Step &step)
@@ -71,8 +92,8 @@ void Tfrm_main::RunStep(const SearchSession::Step &step)
     case SearchSession::Step::Kind::Nothing:
         break;
     case SearchSession::Step::Kind::Load:
-        // The page list always shows the page being loaded.
-        cbox_pagecount->setCurrentIndex(FSession->pageNo() - 1);
+        // The page list shows the page being loaded; should it fail, the page that loaded last.
+        ShowPaging();
         LoadItemPage(step.address);
         break;
     case SearchSession::Step::Kind::Refuse:
@@ -101,7 +122,10 @@ void Tfrm_main::OpenShopMenu(const TTaoBaoData *item, QPoint at)
     // The shop menu acts on the item of the row; over empty space it keeps the last one.
     if (item)
         FSelectedItem = *item;
+    N_Cashback->setEnabled(!FSelectedItem.NumIid.empty());
     N_Db->setEnabled(!FSelectedItem.Title.empty());
+    N_CopyLink->setEnabled(!FSelectedItem.ClickUrl.empty());
+    N_CopyTitle->setEnabled(!FSelectedItem.Title.empty());
     Pop_MShop->popup(at);
 }
 

@@ -11,6 +11,7 @@
 #include <QAction>
 #include <QComboBox>
 #include <QFrame>
+#include <QKeySequence>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
@@ -18,6 +19,8 @@
 #include <QMenuBar>
 #include <QPushButton>
 #include <QTimer>
+
+#include <algorithm>
 
 namespace quenbo {
 
@@ -70,7 +73,8 @@ void Tfrm_main::CreateControls()
     setObjectName(QStringLiteral("frm_main"));
     setWindowTitle(QStringLiteral("Quenbo"));
     setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
-                   Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
+                   Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint |
+                   Qt::WindowCloseButtonHint);
     setFont(fontWithPixels("Tahoma", 11));
     setStyleSheet(skinStyleSheet());
 
@@ -194,7 +198,13 @@ void Tfrm_main::CreateMenus()
 
     Pop_MShop = new QMenu(this);
     Pop_MShop->setObjectName(QStringLiteral("Pop_MShop"));
+    N_Cashback = item(Pop_MShop, "N_Cashback", "返现购买");
+    N_Cashback->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Return));
+    // Shown in the menu only: the list itself takes the key.
+    N_Cashback->setShortcutContext(Qt::WidgetShortcut);
     N_Db = item(Pop_MShop, "N_Db", "相近商品");
+    N_CopyLink = item(Pop_MShop, "N_CopyLink", "复制链接");
+    N_CopyTitle = item(Pop_MShop, "N_CopyTitle", "复制标题");
     N10 = Pop_MShop->addSeparator();
     N10->setObjectName(QStringLiteral("N10"));
     N_Goshop = item(Pop_MShop, "N_Goshop", "进入店铺");
@@ -202,9 +212,10 @@ void Tfrm_main::CreateMenus()
 
 void Tfrm_main::SetTabOrder()
 {
-    // Panels come in the window's order (left column, search strip, result area, page strip);
-    // picture buttons, pictures and the menu bar never take the focus.
-    QWidget *chain[] = {vlefttree, E_Serch, cb_paixu, itemTree, B_PFrist, cbox_pagecount, b_Pnext};
+    // The window's order from its top left: the left column, the search strip, the sort strip,
+    // the list, the page strip. Pictures and the menu bar never take the focus.
+    QWidget *chain[] = {b_sc,   vlefttree, cb_paixu, E_Serch,  b_Srech,  b_xin,          b_jiage,
+                        b_xiao, b_fan,     b_fshop,  itemTree, B_PFrist, cbox_pagecount, b_Pnext};
     for (std::size_t i = 1; i < std::size(chain); ++i)
         setTabOrder(chain[i - 1], chain[i]);
 }
@@ -221,7 +232,9 @@ void Tfrm_main::FormResize()
     pnl_Ttop->setGeometry(1, 1, pnl_bottom->width() - 2, 25);
     img_top->setGeometry(0, 0, pnl_Ttop->width(), pnl_Ttop->height());
     itemTree->setGeometry(1, 26, pnl_bottom->width() - 2, pnl_bottom->height() - 27);
-    E_Serch->setGeometry(181, 5, 390, 22);
+    // The keyword box gives up width before the search button leaves the strip; the button may
+    // cover the strip's frame on the right, as it does at the designed size.
+    E_Serch->setGeometry(181, 5, std::clamp(pnl_top->width() + 1 - 181 - 5 - 106, 0, 390), 22);
     b_Srech->setBounds(E_Serch->x() + E_Serch->width() + 5, 4, 106, 27);
     img_shopclass->setGeometry(1, 40, 203, 24);
     vlefttree->setGeometry(2, 64, 202, pnl_left->height() - 65);

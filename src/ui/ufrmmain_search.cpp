@@ -36,10 +36,15 @@ void Tfrm_main::ConnectResultCommands()
 void Tfrm_main::b_SrechClick()
 {
     const SearchSession::Step step = FSession->keywordSearch(E_Serch->text().toStdString());
-    if (step.kind == SearchSession::Step::Kind::Nothing)
+    if (step.kind == SearchSession::Step::Kind::Nothing) {
+        FStatus.set(StatusLine::Topic::Items, "请输入关键字");
+        ShowProgress();
+        E_Serch->setFocus();
         return;
+    }
+    // A search from the favourites view leaves it: its results are no favourites.
+    LeaveFavouritesView();
     RunStep(step);
-    pnl_PageControls->setEnabled(FSession->pagingEnabled());
     // Categories that could not be loaded at start-up are asked for again with a search.
     FLeftTree->RetryTopLevel();
 }

@@ -86,8 +86,8 @@ void AccessibilityTest::pictureButtonsHaveNamesAndHints()
     QCOMPARE(face->role(), QAccessible::Button);
     QCOMPARE(face->text(QAccessible::Name), name);
     QCOMPARE(widget->toolTip(), hint);
-    // A picture button is pressed with the mouse only; the keys reach its command elsewhere.
-    QCOMPARE(widget->focusPolicy(), Qt::NoFocus);
+    // A picture button takes the focus like any button.
+    QCOMPARE(widget->focusPolicy(), Qt::StrongFocus);
 }
 
 void AccessibilityTest::itemRowsReadTitlePriceAndSellerAndOfferTheButtons()

@@ -14,8 +14,12 @@
 #include "window_controls.h"
 
 #include <QAction>
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QKeySequence>
 #include <QLineEdit>
 #include <QMenu>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
@@ -110,6 +114,8 @@ private slots:
     void exitClosesTheWindow();
     void errorsReachingTheEventLoopAreShownAndTheApplicationGoesOn();
     void guardedHandlersShowTheirErrorsAndTheApplicationGoesOn();
+    void standardButtonsSpeakChinese();
+    void rowMenuOpensTheCashBackAndCopiesTheLinkAndTitle();
 
 private:
     // A sandbox serving versionText as its version file, and the window of a program folder
@@ -345,6 +351,41 @@ void CommandsTest::shopCommandOpensOnlyWebAddresses()
     QVERIFY(http.get(address).find("的店铺</title>") != std::string::npos);
 }
 
+void CommandsTest::rowMenuOpensTheCashBackAndCopiesTheLinkAndTitle()
+{
+    auto window = showWindow();
+    QVERIFY(window);
+    TTaoBaoData item;
+    item.NumIid = "51";
+    item.Title = "简约百搭的纯棉短袖 宽松圆领T恤 这是一个很长的标题";
+    item.ClickUrl = base() + "/item?id=51";
+    item.CashBack = 1.5;
+    listItem(*window, item);
+    QMenu *menu = ui(window).Pop_MShop;
+    const auto openMenu = [&] {
+        QTest::mouseClick(ui(window).itemTree->viewport(), Qt::RightButton, {}, QPoint(300, 40));
+        return menu->isVisible();
+    };
+    // The menu's entries in order, the cash-back command with the list's own key.
+    QList<QAction *> entries = menu->actions();
+    QCOMPARE(entries.first(), ui(window).N_Cashback);
+    QCOMPARE(ui(window).N_Cashback->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_Return));
+    QVERIFY(entries.indexOf(ui(window).N_CopyLink) > entries.indexOf(ui(window).N_Db));
+    QVERIFY(entries.indexOf(ui(window).N_CopyTitle) < entries.indexOf(ui(window).N_Goshop));
+
+    QVERIFY(openMenu());
+    QVERIFY(chooseFromShopMenu(*window, ui(window).N_Cashback));
+    QCOMPARE(m_opened, std::vector<std::string>{window->Common().CashBackUrl(item)});
+    QVERIFY(openMenu());
+    QVERIFY(chooseFromShopMenu(*window, ui(window).N_CopyLink));
+    QCOMPARE(QGuiApplication::clipboard()->text(), QString::fromStdString(item.ClickUrl));
+    QVERIFY(openMenu());
+    QVERIFY(chooseFromShopMenu(*window, ui(window).N_CopyTitle));
+    QCOMPARE(QGuiApplication::clipboard()->text(), QString::fromStdString(item.Title));
+    QCOMPARE(m_opened.size(), std::size_t(1));
+    QVERIFY(m_messages.empty());
+}
+
 void CommandsTest::similarItemsSearchForTheEndOfTheRightPressedTitle()
 {
     auto window = showWindow();
@@ -365,6 +406,8 @@ void CommandsTest::similarItemsSearchForTheEndOfTheRightPressedTitle()
     QMenu *menu = ui(window).Pop_MShop;
     QVERIFY(menu->isVisible());
     QVERIFY(ui(window).N_Db->isEnabled());
+    // 相近商品 follows 返现购买.
+    QTest::keyClick(menu, Qt::Key_Down);
     QTest::keyClick(menu, Qt::Key_Down);
     QCOMPARE(menu->activeAction(), ui(window).N_Db);
     QTest::keyClick(menu, Qt::Key_Return);
@@ -445,6 +488,14 @@ void CommandsTest::errorsReachingTheEventLoopAreShownAndTheApplicationGoesOn()
         QCOMPARE(shown.icon, QMessageBox::Critical);
         QCOMPARE(shown.buttons, QMessageBox::StandardButtons(QMessageBox::Ok));
     }
+}
+
+void CommandsTest::standardButtonsSpeakChinese()
+{
+    QMessageBox box;
+    box.setStandardButtons(QMessageBox::Ok | QMessageBox::Cancel);
+    QCOMPARE(box.button(QMessageBox::Ok)->text(), QStringLiteral("确定"));
+    QCOMPARE(box.button(QMessageBox::Cancel)->text(), QStringLiteral("取消"));
 }
 
 void CommandsTest::guardedHandlersShowTheirErrorsAndTheApplicationGoesOn()

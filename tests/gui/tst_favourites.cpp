@@ -3,6 +3,7 @@
 #include "interface_pictures.h"
 #include "received_requests.h"
 #include "sandbox/sandbox_server.h"
+#include "session/search_session.h"
 #include "ui/picture_button.h"
 #include "ui/skin.h"
 #include "ui/uItemTree.h"
@@ -11,6 +12,7 @@
 
 #include <QAction>
 #include <QFrame>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListView>
 #include <QMenu>
@@ -93,6 +95,7 @@ private slots:
     void listedFavouritesTakeEachFieldFromItsColumn_data();
     void listedFavouritesTakeEachFieldFromItsColumn();
     void leavingBeforeAnySearchReloadsTheStartUpList();
+    void searchesFromTheFavouritesViewLeaveIt();
     void leavingAfterASearchAsksAgainWithAFreshTimestamp();
     void databaseFaultsAreShownAndLoseNothing_data();
     void databaseFaultsAreShownAndLoseNothing();
@@ -272,6 +275,42 @@ void FavouritesTest::leavingBeforeAnySearchReloadsTheStartUpList()
     QVERIFY(m_received->gateway().empty());
     QCOMPARE(rowIds(tree()), startUp);
     QVERIFY(m_messages->texts.empty());
+}
+
+void FavouritesTest::searchesFromTheFavouritesViewLeaveIt()
+{
+    makeWindow();
+    // An empty view says so, and so does a search without a keyword.
+    QTest::mouseClick(ui(m_window).b_sc, Qt::LeftButton);
+    QCOMPARE(ui(m_window).L_Status->text(), QStringLiteral("还没有收藏的商品"));
+    m_received->mark();
+    QVERIFY(!search(QString()));
+    QCOMPARE(ui(m_window).L_Status->text(), QStringLiteral("请输入关键字"));
+    QVERIFY(ui(m_window).b_fshop->isVisible());
+    QVERIFY(m_received->gateway().empty());
+
+    QVERIFY(search(QStringLiteral("连衣裙")));
+    QVERIFY(!ui(m_window).b_fshop->isVisible());
+    click(tree()->viewport(), favouriteButton(0));
+    const TTaoBaoData stored = shownRecord(tree(), rowIds(tree())[0]);
+
+    // 相近商品 on a favourite searches, and the list is no longer the favourites view: 返回 goes,
+    // the page strip comes back, and 取消收藏 keeps the row.
+    QTest::mouseClick(ui(m_window).b_sc, Qt::LeftButton);
+    QVERIFY(ui(m_window).b_fshop->isVisible());
+    QCOMPARE(rowIds(tree()), std::vector<std::string>{stored.NumIid});
+    click(tree()->viewport(), QPoint(300, 40), Qt::RightButton);
+    ui(m_window).Pop_MShop->hide();
+    m_received->mark();
+    ui(m_window).N_Db->trigger();
+    QVERIFY(waitForGateway(*m_window));
+    QCOMPARE(m_received->gateway().size(), std::size_t(1));
+    QCOMPARE(QString::fromStdString(m_received->gateway()[0].param("keyword")),
+             QString::fromStdString(SimilarItemsKeyword(stored.Title)).remove(u' '));
+    QVERIFY(!ui(m_window).b_fshop->isVisible());
+    QVERIFY(ui(m_window).pnl_PageControls->isEnabled());
+    QVERIFY(m_messages->texts.empty());
+    QVERIFY(waitForWorkers());
 }
 
 void FavouritesTest::favouriteButtonFollowsTheStore()

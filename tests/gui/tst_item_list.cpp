@@ -24,6 +24,7 @@
 #include <QComboBox>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QHelpEvent>
 #include <QLineEdit>
 #include <QListView>
 #include <QMenu>
@@ -32,6 +33,7 @@
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
+#include <QToolTip>
 
 #include <httplib.h>
 #include <sqlite3.h>
@@ -190,6 +192,9 @@ private slots:
     void sortingIsStableOnFourKeys();
     void twoRowsWithOneIdActOnTheUpperOne();
     void previewFollowsTheThumbnails();
+    void previewGoesWhenThePointerOrTheWindowLeaves();
+    void textsOfAnyLengthStayInTheirBoxes();
+    void titleTooltipShowsTheWholeTitle();
     void previewShowsTheCachedPictureInItsFrame_data();
     void previewShowsTheCachedPictureInItsFrame();
     void previewDecodesAFileOnceAndANewDownloadAgain();
@@ -689,6 +694,132 @@ void ItemListTest::previewFollowsTheThumbnails()
     QVERIFY(popup->isHidden());
 }
 
+void ItemListTest::previewGoesWhenThePointerOrTheWindowLeaves()
+{
+    addRows({record("41"), record("42")});
+    Tfrm_imgframe *popup = m_window->ImgFrame();
+    QWidget *viewport = tree()->viewport();
+    const auto hover = [&] {
+        sendMouse(viewport, QEvent::MouseMove, QPoint(40, 40));
+        QVERIFY(popup->isVisible());
+    };
+    // The pointer leaves the list (for the category panel, the search box, another window).
+    hover();
+    QEvent leave(QEvent::Leave);
+    QCoreApplication::sendEvent(viewport, &leave);
+    QVERIFY(popup->isHidden());
+    QVERIFY(!list().PreviewNode().isValid());
+    // The window goes to the background.
+    hover();
+    m_window->activateWindow();
+    QTest::qWaitForWindowActive(m_window.get());
+    QWidget other;
+    other.show();
+    other.activateWindow();
+    QTRY_VERIFY(!m_window->isActiveWindow());
+    QTRY_VERIFY(popup->isHidden());
+    other.hide();
+    // A new page, or a new search's empty list.
+    hover();
+    addRows({record("43")});
+    QVERIFY(popup->isHidden());
+    hover();
+    list().Clear();
+    QVERIFY(popup->isHidden());
+}
+
+void ItemListTest::textsOfAnyLengthStayInTheirBoxes()
+{
+    const std::string longTitle =
+        "【官方旗舰店】2026新款春秋季女装宽松显瘦长袖连衣裙法式复古碎花裙子中长款气质百搭";
+    const struct {
+        const char *name;
+        std::string title;
+        std::string nick;
+        std::string price;
+        std::int32_t volume;
+        double cashBack;
+    } cases[] = {
+        {"short", "连衣裙", "店", "9.90", 3, 0.5},
+        {"long title and shop name", longTitle, "某某某某服饰专营店旗舰店官方直营店铺名称很长",
+         "128.00", 1234, 12.34},
+        {"large numbers", longTitle + longTitle, "Very Long Latin Shop Name Industries Ltd",
+         "1234567.89", 1234567, 987654.32},
+        {"a price that is no number", "T", "x", "面议面议面议面议面议面议面议面议", 2147483647,
+         123456789012.5},
+        {"latin title without blanks", std::string(300, 'W'), std::string(80, 'M'), "0.01", 0, 0},
+    };
+    const ItemDelegate &delegate = list().Delegate();
+    const int buttonsLeft = 600;
+    for (const auto &c : cases) {
+        TTaoBaoData item = record("51");
+        item.Title = c.title;
+        item.Nick = c.nick;
+        item.Price = c.price;
+        item.Volume = c.volume;
+        item.CashBack = c.cashBack;
+        item.Shop = ShopKind::Tmall;
+        const std::vector<ItemDelegate::TextField> fields = delegate.textFields(item);
+        QVERIFY2(fields.size() >= 10, c.name);
+        for (std::size_t i = 0; i < fields.size(); ++i) {
+            const ItemDelegate::TextField &field = fields[i];
+            const QString what = QStringLiteral("%1: \"%2\"").arg(c.name, field.text);
+            // What is drawn (its ink) fits its box, and the box stays left of the buttons and in
+            // the row.
+            QVERIFY2(QFontMetrics(*field.font).tightBoundingRect(field.text).right() <
+                         field.box.width(),
+                     qPrintable(what));
+            QVERIFY2(field.box.right() < buttonsLeft && field.box.left() >= 80, qPrintable(what));
+            QVERIFY2(field.box.top() >= 0 && field.box.bottom() < ItemDelegate::kRowHeight,
+                     qPrintable(what));
+            for (std::size_t j = i + 1; j < fields.size(); ++j)
+                QVERIFY2(!field.box.intersects(fields[j].box),
+                         qPrintable(what + QStringLiteral(" overlaps \"%1\"").arg(fields[j].text)));
+        }
+    }
+    // The shop's kind is said where today's search gives no credit level.
+    TTaoBaoData item = record("52");
+    item.Title = longTitle;
+    item.Volume = 1234567;
+    item.CreditScore = 0;
+    item.Shop = ShopKind::Taobao;
+    QStringList texts;
+    for (const ItemDelegate::TextField &field : delegate.textFields(item))
+        texts << field.text;
+    // The title's second line is cut; the sales figure takes a smaller face and stays whole.
+    QVERIFY2(std::count_if(texts.begin(), texts.end(),
+                           [](const QString &text) { return text.endsWith(u'…'); }) == 1,
+             qPrintable(texts.join(u'|')));
+    QVERIFY2(texts.contains(QStringLiteral("1234567")), qPrintable(texts.join(u'|')));
+    QVERIFY(texts.contains(QStringLiteral("淘宝")));
+    QVERIFY(texts.contains(QStringLiteral("信  誉：")));
+}
+
+void ItemListTest::titleTooltipShowsTheWholeTitle()
+{
+    TTaoBaoData item = record("61");
+    item.Title = "【官方旗舰店】2026新款春秋季女装宽松显瘦长袖连衣裙法式复古碎花裙子中长款气质百搭";
+    addRows({item});
+    QWidget *viewport = tree()->viewport();
+    const QPoint overTitle(120, 30);
+    QHelpEvent help(QEvent::ToolTip, overTitle, viewport->mapToGlobal(overTitle));
+    QCoreApplication::sendEvent(viewport, &help);
+    QTRY_VERIFY(QToolTip::isVisible());
+    QCOMPARE(QToolTip::text(), QString::fromStdString(item.Title));
+    // The screen reader reads the whole title too.
+    QVERIFY(rows()
+                .data(rows().index(0), Qt::AccessibleTextRole)
+                .toString()
+                .contains(QString::fromStdString(item.Title)));
+    QToolTip::hideText();
+    QTRY_VERIFY(!QToolTip::isVisible());
+    // Over the price there is no tooltip.
+    const QPoint overPrice(360, 20);
+    QHelpEvent elsewhere(QEvent::ToolTip, overPrice, viewport->mapToGlobal(overPrice));
+    QCoreApplication::sendEvent(viewport, &elsewhere);
+    QVERIFY(!QToolTip::isVisible());
+}
+
 void ItemListTest::previewShowsTheCachedPictureInItsFrame_data()
 {
     QTest::addColumn<int>("side");
@@ -1100,7 +1231,13 @@ void ItemListTest::skinStaysTheSameUnderADarkDesktopPalette()
 {
     const std::vector<TTaoBaoData> rows = {record("71"), record("72")};
     addRows(rows);
-    const QImage light = m_window->grab().toImage();
+    // Both windows are drawn without a focused control, whose focus frame would differ.
+    const auto grab = [this] {
+        if (QWidget *focused = QApplication::focusWidget())
+            focused->clearFocus();
+        return m_window->grab().toImage();
+    };
+    const QImage light = grab();
     const QImage lightMenu = ui(m_window).Pop_MShop->grab().toImage();
     ui(m_window).cb_paixu->showPopup();
     const QImage lightList = ui(m_window).cb_paixu->view()->grab().toImage();
@@ -1119,14 +1256,14 @@ void ItemListTest::skinStaysTheSameUnderADarkDesktopPalette()
     QCoreApplication::processEvents();
 
     // The open window does not follow the change, and a window opened under it looks the same.
-    QCOMPARE(firstDifference(m_window->grab().toImage(), light), QString());
+    QCOMPARE(firstDifference(grab(), light), QString());
     QCOMPARE(firstDifference(ui(m_window).Pop_MShop->grab().toImage(), lightMenu), QString());
     m_window.reset();
     m_window = openWindow(*m_folder);
     QVERIFY(m_window);
     ui(m_window).pnl_load->hide();
     addRows(rows);
-    QCOMPARE(firstDifference(m_window->grab().toImage(), light), QString());
+    QCOMPARE(firstDifference(grab(), light), QString());
     ui(m_window).cb_paixu->showPopup();
     QCOMPARE(firstDifference(ui(m_window).cb_paixu->view()->grab().toImage(), lightList),
              QString());

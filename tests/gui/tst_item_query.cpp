@@ -192,7 +192,7 @@ void ItemQueryTest::failedAnswersLeaveTheListEmptyAndSaySo()
     m_window->LoadItemPage(m_window->BuildItemQuery(SearchMode::Keyword, "连衣裙", "", 1));
     QVERIFY(waitForGateway(*m_window));
     QVERIFY(ui(m_window).itemTree->model()->rowCount() > 0);
-    QVERIFY(ui(m_window).L_Status->text().isEmpty());
+    QVERIFY(ui(m_window).L_Status->text().startsWith(QStringLiteral("共 ")));
     QVERIFY(waitForWorkers());
 
     std::string address = m_window->BuildItemQuery(SearchMode::Keyword, "连衣裙", "", 3);
@@ -214,7 +214,7 @@ void ItemQueryTest::failedAnswersLeaveTheListEmptyAndSaySo()
     postFault("clear=1");
     m_window->LoadItemPage(m_window->BuildItemQuery(SearchMode::Keyword, "连衣裙", "", 1));
     QVERIFY(waitForGateway(*m_window));
-    QVERIFY(ui(m_window).L_Status->text().isEmpty());
+    QVERIFY(ui(m_window).L_Status->text().startsWith(QStringLiteral("共 ")));
     QVERIFY(waitForWorkers());
 }
 

@@ -1,3 +1,4 @@
+#include "core/number_format.h"
 #include "core/ucommon.h"
 #include "gui_test_support.h"
 #include "received_requests.h"
@@ -10,10 +11,15 @@
 #include "ui/ufrmmain.h"
 #include "window_controls.h"
 
+#include <QApplication>
 #include <QLineEdit>
+#include <QListView>
 #include <QMenu>
+#include <QPushButton>
 #include <QTest>
 
+#include <algorithm>
+#include <cmath>
 #include <functional>
 #include <memory>
 #include <string>
@@ -36,6 +42,8 @@ private slots:
     void itemListKeysActOnTheFocusedRow();
     void categoryTreeKeysOpenCloseAndList();
     void focusedRowShowsAMarkOnlyWithTheFocus();
+    void tabReachesEveryControlInTheWindowsOrder();
+    void everyButtonPressesByKey();
 
 private:
     void search(const QString &text);
@@ -239,6 +247,87 @@ void KeyboardTest::focusedRowShowsAMarkOnlyWithTheFocus()
         QCOMPARE(darkDotsOnTheTopEdge(), 0);
     }
     QVERIFY(waitForWorkers(m_fixture.window()));
+}
+
+void KeyboardTest::tabReachesEveryControlInTheWindowsOrder()
+{
+    Tfrm_main &window = m_fixture.window();
+    search(QStringLiteral("mini"));
+    // From the top left: the favourites button, the categories, (the sort box, which only
+    // today's search uses and is off here), the keyword, the search button, the sort buttons,
+    // the list and the page strip; then round again.
+    QWidget *const expected[] = {
+        ui(window).b_sc,     ui(window).vlefttree, ui(window).E_Serch,        ui(window).b_Srech,
+        ui(window).b_xin,    ui(window).b_jiage,   ui(window).b_xiao,         ui(window).b_fan,
+        ui(window).itemTree, ui(window).B_PFrist,  ui(window).cbox_pagecount, ui(window).b_Pnext,
+        ui(window).b_sc};
+    QVERIFY(!ui(window).cb_paixu->isEnabled());
+    ui(window).b_sc->setFocus();
+    QStringList reached;
+    for (QWidget *control : expected) {
+        reached << QApplication::focusWidget()->objectName();
+        QCOMPARE(QApplication::focusWidget(), control);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    }
+    // 返回 joins the order in the favourites view, after the sort buttons.
+    QTest::keyClick(ui(window).b_sc, Qt::Key_Space);
+    QVERIFY(ui(window).b_fshop->isVisible());
+    ui(window).b_fan->setFocus();
+    QTest::keyClick(ui(window).b_fan, Qt::Key_Tab);
+    QCOMPARE(QApplication::focusWidget(), ui(window).b_fshop);
+    // A focused button shows a dotted frame.
+    const QImage framed = ui(window).b_fshop->grab().toImage();
+    ui(window).E_Serch->setFocus();
+    QVERIFY(framed != ui(window).b_fshop->grab().toImage());
+    QVERIFY(waitForWorkers(window));
+}
+
+void KeyboardTest::everyButtonPressesByKey()
+{
+    Tfrm_main &window = m_fixture.window();
+    search(QStringLiteral("mini"));
+    QListView *list = ui(window).itemTree;
+    const ItemListModel &rows = itemRows(list);
+    QVERIFY(rows.rowCount() > 3);
+    const auto prices = [&] {
+        // The list compares prices in whole yuan.
+        std::vector<long long> seen;
+        for (int i = 0; i < rows.rowCount(); ++i)
+            seen.push_back(std::llround(parseNumber(rows.row(i).record.Price)));
+        return seen;
+    };
+    // 价格排序 by Space, then by Enter: one way, then the other, its arrow saying which.
+    QTest::keyClick(ui(window).b_jiage, Qt::Key_Space);
+    const std::vector<long long> descending = prices();
+    QVERIFY(std::is_sorted(descending.rbegin(), descending.rend()));
+    QCOMPARE(ui(window).b_jiage->arrow(), PictureButton::Arrow::Down);
+    QTest::keyClick(ui(window).b_jiage, Qt::Key_Return);
+    QTRY_VERIFY([&] {
+        const std::vector<long long> ascending = prices();
+        return std::is_sorted(ascending.begin(), ascending.end());
+    }());
+    QCOMPARE(ui(window).b_jiage->arrow(), PictureButton::Arrow::Up);
+    QCOMPARE(ui(window).b_xin->arrow(), PictureButton::Arrow::None);
+
+    // Ctrl+Enter in the list opens the focused row's cash-back address.
+    list->setFocus();
+    QVERIFY(list->currentIndex().isValid());
+    const TTaoBaoData record = rows.row(list->currentIndex().row()).record;
+    QTest::keyClick(list, Qt::Key_Return, Qt::ControlModifier);
+    QCOMPARE(m_addresses->opened, std::vector<std::string>{window.Common().CashBackUrl(record)});
+
+    // 我的收藏 and 返回 by Enter, 搜索 by Space.
+    QTest::keyClick(ui(window).b_sc, Qt::Key_Return);
+    QTRY_VERIFY(ui(window).b_fshop->isVisible());
+    m_received->mark();
+    QTest::keyClick(ui(window).b_fshop, Qt::Key_Return);
+    QTRY_VERIFY(!ui(window).b_fshop->isVisible());
+    QVERIFY(waitForGateway(window));
+    QCOMPARE(m_received->gateway().size(), std::size_t(1));
+    QTest::keyClick(ui(window).b_Srech, Qt::Key_Space);
+    QVERIFY(waitForGateway(window));
+    QCOMPARE(m_received->gateway().size(), std::size_t(2));
+    QVERIFY(waitForWorkers(window));
 }
 
 QTEST_MAIN(KeyboardTest)

@@ -18,6 +18,7 @@
 #include <QPushButton>
 #include <QTest>
 
+#include <algorithm>
 #include <memory>
 
 using namespace quenbo;
@@ -111,8 +112,10 @@ void MainWindowTest::geometryFollowsTheResizeRule()
     QCOMPARE(ui(window).itemTree->geometry(), QRect(1, 26, w - 211, h - 117));
     QCOMPARE(window->ItemListPresenter().Delegate().columnWidth(),
              ui(window).itemTree->width() - 20);
-    QCOMPARE(ui(window).E_Serch->geometry(), QRect(181, 5, 390, 22));
-    QCOMPARE(ui(window).b_Srech->geometry(), QRect(576, 4, 106, 27));
+    // The keyword box gives up width before the search button leaves the strip.
+    const int keywordWidth = std::clamp(w - 500, 0, 390);
+    QCOMPARE(ui(window).E_Serch->geometry(), QRect(181, 5, keywordWidth, 22));
+    QCOMPARE(ui(window).b_Srech->geometry(), QRect(186 + keywordWidth, 4, 106, 27));
     QCOMPARE(ui(window).img_shopclass->geometry(), QRect(1, 40, 203, 24));
     QCOMPARE(ui(window).vlefttree->geometry(),
              QRect(2, 64, 202, ui(window).pnl_left->height() - 65));
@@ -192,13 +195,15 @@ void MainWindowTest::controlsHaveTheirDesignedTextsAndStates()
     for (PictureButton *button :
          {ui(window).b_sc, ui(window).b_Srech, ui(window).b_xin, ui(window).b_jiage,
           ui(window).b_xiao, ui(window).b_fan, ui(window).b_fshop})
-        QCOMPARE(button->focusPolicy(), Qt::NoFocus);
+        QCOMPARE(button->focusPolicy(), Qt::StrongFocus);
     QList<QWidget *> chain;
-    for (QWidget *w = ui(window).vlefttree; chain.size() < 7; w = w->nextInFocusChain())
+    for (QWidget *w = ui(window).b_sc; chain.size() < 14; w = w->nextInFocusChain())
         if (w->focusPolicy() & Qt::TabFocus)
             chain << w;
-    QCOMPARE(chain, (QList<QWidget *>{ui(window).vlefttree, ui(window).E_Serch, ui(window).cb_paixu,
-                                      ui(window).itemTree, ui(window).B_PFrist,
+    QCOMPARE(chain, (QList<QWidget *>{ui(window).b_sc, ui(window).vlefttree, ui(window).cb_paixu,
+                                      ui(window).E_Serch, ui(window).b_Srech, ui(window).b_xin,
+                                      ui(window).b_jiage, ui(window).b_xiao, ui(window).b_fan,
+                                      ui(window).b_fshop, ui(window).itemTree, ui(window).B_PFrist,
                                       ui(window).cbox_pagecount, ui(window).b_Pnext}));
 
     // The controls inside the skinned panels write in the window font too, once shown, and
@@ -236,8 +241,14 @@ void MainWindowTest::menusHaveTheirCaptionsAndVisibility_data()
                         << "在线帮助" << true;
     QTest::newRow("N8") << "N8"
                         << "意见反馈" << true;
+    QTest::newRow("N_Cashback") << "N_Cashback"
+                                << "返现购买" << true;
     QTest::newRow("N_Db") << "N_Db"
                           << "相近商品" << true;
+    QTest::newRow("N_CopyLink") << "N_CopyLink"
+                                << "复制链接" << true;
+    QTest::newRow("N_CopyTitle") << "N_CopyTitle"
+                                 << "复制标题" << true;
     QTest::newRow("N10") << "N10"
                          << "" << true;
     QTest::newRow("N_Goshop") << "N_Goshop"
@@ -263,7 +274,8 @@ void MainWindowTest::menusHaveTheirCaptionsAndVisibility()
     QList<QAction *> bar = ui(window).MenuBar->actions();
     QCOMPARE(bar, (QList<QAction *>{ui(window).N1, ui(window).N3, ui(window).N5}));
     QCOMPARE(ui(window).Pop_MShop->actions(),
-             (QList<QAction *>{ui(window).N_Db, ui(window).N10, ui(window).N_Goshop}));
+             (QList<QAction *>{ui(window).N_Cashback, ui(window).N_Db, ui(window).N_CopyLink,
+                               ui(window).N_CopyTitle, ui(window).N10, ui(window).N_Goshop}));
 }
 
 void MainWindowTest::pictureButtonsShowTheirStatePictures()

@@ -103,7 +103,7 @@ void MaterialSearchTest::searchesPagesAndSortsWithTheMaterialSearch()
     QCOMPARE(asked[0].param("q"), std::string("连衣裙"));
     QCOMPARE(asked[0].param("page_no"), std::string("1"));
     QVERIFY(asked[0].param("sort").empty());
-    QVERIFY(ui(window()).L_Status->text().isEmpty());
+    QVERIFY(ui(window()).L_Status->text().startsWith(QStringLiteral("共 ")));
 
     const std::vector<std::string> first = rowIds(list());
     QVERIFY(!first.empty());
@@ -150,7 +150,7 @@ void MaterialSearchTest::searchesPagesAndSortsWithTheMaterialSearch()
     // The sort box applies from the next search or page on.
     ui(window()).cb_paixu->setCurrentIndex(1);
     m_received->mark();
-    search(QStringLiteral("连衣裙"));
+    search(QStringLiteral("包邮"));
     QTest::mouseClick(ui(window()).b_Pnext, Qt::LeftButton);
     QVERIFY(waitForGateway(window()));
     asked = m_received->gateway();

@@ -6,6 +6,9 @@
 #include <QTest>
 
 #include <memory>
+#include <optional>
+
+Q_DECLARE_METATYPE(std::optional<QRect>)
 
 using namespace quenbo;
 using namespace quenbo::testsupport;
@@ -20,6 +23,8 @@ class PlacementTest : public QObject {
 private slots:
     void placeOnScreen_data();
     void placeOnScreen();
+    void placeWindow_data();
+    void placeWindow();
     void windowOpensWithItsCaptionOnTheScreenAtScaleTwo();
 };
 
@@ -48,6 +53,43 @@ void PlacementTest::placeOnScreen()
     QFETCH(QRect, available);
     QFETCH(QPoint, placed);
     QCOMPARE(Tfrm_main::PlaceOnScreen(size, available), placed);
+}
+
+void PlacementTest::placeWindow_data()
+{
+    // The frame of a window manager with a caption: 4 pixels around, 24 above.
+    QTest::addColumn<std::optional<QRect>>("saved");
+    QTest::addColumn<QRect>("available");
+    QTest::addColumn<QRect>("client");
+    const QRect fullHd(0, 0, 1920, 1080);
+    QTest::newRow("first start: the designed outer size, centred")
+        << std::optional<QRect>() << fullHd << QRect(514, 239, 892, 622);
+    QTest::newRow("kept place that fits")
+        << std::optional(QRect(100, 100, 1000, 700)) << fullHd << QRect(100, 100, 1000, 700);
+    QTest::newRow("kept place off the screen's right and bottom")
+        << std::optional(QRect(4000, 3000, 1000, 700)) << fullHd << QRect(916, 376, 1000, 700);
+    QTest::newRow("kept place off the screen's left and top")
+        << std::optional(QRect(-500, -300, 1000, 700)) << fullHd << QRect(4, 24, 1000, 700);
+    QTest::newRow("kept size larger than a screen at scale 2")
+        << std::optional(QRect(0, 0, 1800, 1000)) << QRect(0, 0, 960, 540)
+        << QRect(4, 24, 952, 512);
+    QTest::newRow("screen smaller than the smallest size")
+        << std::optional<QRect>() << QRect(0, 0, 640, 450) << QRect(4, 24, 890, 480);
+    QTest::newRow("kept place on a screen smaller than the smallest size")
+        << std::optional(QRect(300, 200, 1000, 700)) << QRect(0, 0, 640, 450)
+        << QRect(4, 24, 890, 480);
+    QTest::newRow("kept size below the smallest")
+        << std::optional(QRect(50, 60, 300, 200)) << fullHd << QRect(50, 60, 890, 480);
+    QTest::newRow("second screen") << std::optional(QRect(2000, 50, 900, 600))
+                                   << QRect(1920, 0, 1280, 1024) << QRect(2000, 50, 900, 600);
+}
+
+void PlacementTest::placeWindow()
+{
+    QFETCH(std::optional<QRect>, saved);
+    QFETCH(QRect, available);
+    QFETCH(QRect, client);
+    QCOMPARE(Tfrm_main::PlaceWindow(saved, QMargins(4, 24, 4, 4), available), client);
 }
 
 void PlacementTest::windowOpensWithItsCaptionOnTheScreenAtScaleTwo()

@@ -18,6 +18,7 @@
 #include <QComboBox>
 #include <QFrame>
 #include <QInputMethodEvent>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListView>
 #include <QMenu>
@@ -245,7 +246,7 @@ void SearchPagingTest::keywordSearchSendsTheTrimmedKeyword()
     QFETCH(QString, sent);
     QFETCH(QString, kept);
     makeWindow();
-    QVERIFY(search(QStringLiteral("衬衫")));
+    QVERIFY(search(QStringLiteral("包邮")));
     choosePageByKeys(QStringLiteral("5"));
     m_received->mark();
 
@@ -280,14 +281,14 @@ void SearchPagingTest::keywordSearchSendsTheTrimmedKeyword()
 void SearchPagingTest::newSearchStartsThePageListAtOne()
 {
     makeWindow();
-    QVERIFY(search(QStringLiteral("T恤")));
+    QVERIFY(search(QStringLiteral("包邮")));
     QTest::mouseClick(ui(m_window).b_Pnext, Qt::LeftButton);
     QTest::mouseClick(ui(m_window).b_Pnext, Qt::LeftButton);
     QCOMPARE(ui(m_window).cbox_pagecount->currentText(), QStringLiteral("3"));
     QVERIFY(waitForGateway(*m_window));
 
     m_received->mark();
-    QVERIFY(search(QStringLiteral("连衣裙")));
+    QVERIFY(search(QStringLiteral("正品")));
     QCOMPARE(ui(m_window).cbox_pagecount->currentText(), QStringLiteral("1"));
     QTest::mouseClick(ui(m_window).b_Pnext, Qt::LeftButton);
     QCOMPARE(ui(m_window).cbox_pagecount->currentText(), QStringLiteral("2"));
@@ -298,13 +299,13 @@ void SearchPagingTest::newSearchStartsThePageListAtOne()
     QCOMPARE(requests[0].param("page_no"), std::string("1"));
     QCOMPARE(requests[1].param("page_no"), std::string("2"));
     for (const ReceivedRequest &request : requests)
-        QCOMPARE(request.param("keyword"), std::string("连衣裙"));
+        QCOMPARE(request.param("keyword"), std::string("正品"));
 }
 
 void SearchPagingTest::pagingPastTheEndsIsRefusedWithoutARequest()
 {
     makeWindow();
-    QVERIFY(search(QStringLiteral("连衣裙")));
+    QVERIFY(search(QStringLiteral("包邮")));
     const std::vector<std::string> shown = rowIds(tree());
 
     m_received->mark();
@@ -317,22 +318,52 @@ void SearchPagingTest::pagingPastTheEndsIsRefusedWithoutARequest()
     QVERIFY(m_received->pages().empty());
     QCOMPARE(rowIds(tree()), shown);
 
-    choosePageByKeys("99");
-    QCOMPARE(m_window->Session().pageNo(), 99);
-    QCOMPARE(m_received->gateway().back().param("page_no"), std::string("99"));
+    // The status line says how many items the search found, and the page list offers the
+    // pages they fill, 40 to a page.
+    const QString status = ui(m_window).L_Status->text();
+    QVERIFY2(status.startsWith(QStringLiteral("共 ")) && status.endsWith(QStringLiteral(" 件")),
+             qPrintable(status));
+    const std::int64_t total = status.mid(2, status.size() - 4).remove(u',').toLongLong();
+    const int pages = SearchSession::LastPageOf(total);
+    QVERIFY2(pages > 2, qPrintable(status));
+    QCOMPARE(ui(m_window).cbox_pagecount->count(), pages);
+    QCOMPARE(ui(m_window).cbox_pagecount->itemText(pages - 1), QString::number(pages));
 
+    choosePageByKeys(QString::number(pages));
+    QCOMPARE(m_window->Session().pageNo(), pages);
+    QCOMPARE(m_received->gateway().back().param("page_no"), std::to_string(pages));
+    QVERIFY(!rowIds(tree()).empty());
+    // 下一页 is off on the last page.
+    QVERIFY(!ui(m_window).b_Pnext->isEnabled());
+    QVERIFY(ui(m_window).B_PFrist->isEnabled());
     m_received->mark();
     QTest::mouseClick(ui(m_window).b_Pnext, Qt::LeftButton);
-    QCOMPARE(m_messages.size(), std::size_t(2));
-    QCOMPARE(m_messages[1].text, QStringLiteral("最后一页"));
+    QCOMPARE(m_messages.size(), std::size_t(1));
     QVERIFY(m_received->pages().empty());
-    QCOMPARE(m_window->Session().pageNo(), 99);
+    QCOMPARE(m_window->Session().pageNo(), pages);
+
+    // A page that fails moves nothing: the page list and 下一页 go on from the page shown before.
+    QTest::mouseClick(ui(m_window).B_PFrist, Qt::LeftButton);
+    QVERIFY(waitForGateway(*m_window));
+    QCOMPARE(ui(m_window).cbox_pagecount->currentText(), QString::number(pages - 1));
+    QVERIFY(ui(m_window).b_Pnext->isEnabled());
+    QVERIFY(postSandboxFault(m_sandbox->baseUrl(), "path=/router/rest&kind=not_found&times=1"));
+    QTest::mouseClick(ui(m_window).B_PFrist, Qt::LeftButton);
+    QVERIFY(waitForGateway(*m_window));
+    QVERIFY2(ui(m_window).L_Status->text().startsWith(QStringLiteral("搜索失败")),
+             qPrintable(ui(m_window).L_Status->text()));
+    QCOMPARE(m_window->Session().pageNo(), pages - 1);
+    QCOMPARE(ui(m_window).cbox_pagecount->currentText(), QString::number(pages - 1));
+    m_received->mark();
+    QTest::mouseClick(ui(m_window).b_Pnext, Qt::LeftButton);
+    QVERIFY(waitForGateway(*m_window));
+    QCOMPARE(m_received->gateway().back().param("page_no"), std::to_string(pages));
 }
 
 void SearchPagingTest::pageListLoadsThePageChosen()
 {
     makeWindow();
-    QVERIFY(search(QStringLiteral("连衣裙")));
+    QVERIFY(search(QStringLiteral("包邮")));
     QTest::mouseClick(ui(m_window).b_Pnext, Qt::LeftButton);
     QVERIFY(waitForGateway(*m_window));
     PageComboBox *pages = ui(m_window).cbox_pagecount;
@@ -364,7 +395,7 @@ void SearchPagingTest::pageListLoadsThePageChosen()
     QTest::mouseClick(popup, Qt::LeftButton, Qt::NoModifier, QPoint(-20, -20));
     QTRY_COMPARE(m_received->gateway().size(), std::size_t(4));
     for (const ReceivedRequest &request : m_received->gateway()) {
-        QCOMPARE(request.param("keyword"), std::string("连衣裙"));
+        QCOMPARE(request.param("keyword"), std::string("包邮"));
         QCOMPARE(request.param("sort"), std::string("credit_desc"));
     }
     QCOMPARE(lastPageAsked(), std::string("12"));
@@ -427,7 +458,7 @@ void SearchPagingTest::choosePageByKeys(const QString &page)
 void SearchPagingTest::sortButtonsShareOneDirection()
 {
     makeWindow();
-    QVERIFY(search(QStringLiteral("连衣裙")));
+    QVERIFY(search(QStringLiteral("包邮")));
     QVERIFY(tree()->model()->rowCount() > 2);
     const std::vector<std::string> answered = rowIds(tree());
     ui(m_window).cb_paixu->setCurrentIndex(3);
@@ -456,7 +487,31 @@ void SearchPagingTest::sortButtonsShareOneDirection()
             QVERIFY(std::is_sorted(values.begin(), values.end()));
         else
             QVERIFY(std::is_sorted(values.rbegin(), values.rend()));
+        // The button pressed shows the direction, the others nothing.
+        for (PictureButton *button :
+             {ui(m_window).b_xin, ui(m_window).b_jiage, ui(m_window).b_xiao, ui(m_window).b_fan})
+            QCOMPARE(button->arrow(), button != press.button ? PictureButton::Arrow::None
+                                      : press.ascending      ? PictureButton::Arrow::Up
+                                                             : PictureButton::Arrow::Down);
     }
+
+    // A sort pressed while the next page loads sorts that page when it arrives; a page after it
+    // comes in the answer's order again.
+    QVERIFY(
+        postSandboxFault(m_sandbox->baseUrl(), "path=/router/rest&kind=slow&delay_ms=500&times=1"));
+    QTest::mouseClick(ui(m_window).b_Pnext, Qt::LeftButton);
+    QVERIFY(m_window->Session().loading());
+    QTest::mouseClick(ui(m_window).b_jiage, Qt::LeftButton);
+    QVERIFY(waitForGateway(*m_window));
+    std::vector<std::int64_t> prices;
+    for (const std::string &id : rowIds(tree()))
+        prices.push_back(sortValue(shownRecord(tree(), id), 1));
+    QVERIFY(prices.size() > 2);
+    QVERIFY(std::is_sorted(prices.begin(), prices.end()));
+    QCOMPARE(ui(m_window).b_jiage->arrow(), PictureButton::Arrow::Up);
+    QTest::mouseClick(ui(m_window).b_Pnext, Qt::LeftButton);
+    QVERIFY(waitForGateway(*m_window));
+    QCOMPARE(ui(m_window).b_jiage->arrow(), PictureButton::Arrow::None);
 }
 
 void SearchPagingTest::rightPressRemembersTheItemForTheShopMenu()
@@ -492,7 +547,7 @@ void SearchPagingTest::rightPressRemembersTheItemForTheShopMenu()
 void SearchPagingTest::similarItemsSearchesTheEndOfTheTitle()
 {
     makeWindow();
-    QVERIFY(search(QStringLiteral("连衣裙")));
+    QVERIFY(search(QStringLiteral("包邮")));
     click(tree()->viewport(), QPoint(300, 40), Qt::RightButton);
     ui(m_window).Pop_MShop->hide();
     const std::string title = m_window->SelectedItem().Title;

@@ -121,7 +121,7 @@ void WaitingTest::windowWorksWhileAnAnswerIsHeldBack()
     QVERIFY(clock.elapsed() >= 2500);
     QVERIFY(ui(m_fixture.window()).itemTree->model()->rowCount() > 0);
     QCOMPARE(ui(m_fixture.window()).itemTree->cursor().shape(), Qt::ArrowCursor);
-    QVERIFY(ui(m_fixture.window()).L_Status->text().isEmpty());
+    QVERIFY(ui(m_fixture.window()).L_Status->text().startsWith(QStringLiteral("共 ")));
     QVERIFY(waitForWorkers(m_fixture.window()));
 }
 
@@ -132,7 +132,7 @@ void WaitingTest::newerSearchesSupersedeOlderOnes()
     holdItems(1500, 1);
     search(QStringLiteral("衬衫"));
     QTRY_VERIFY(!m_received->gateway().empty());
-    search(QStringLiteral("连衣裙"));
+    search(QStringLiteral("包邮"));
     QVERIFY(waitForGateway(m_fixture.window()));
     const std::vector<std::string> shown = rowIds(ui(m_fixture.window()).itemTree);
     QVERIFY(!shown.empty());
@@ -140,7 +140,7 @@ void WaitingTest::newerSearchesSupersedeOlderOnes()
     QCOMPARE(rowIds(ui(m_fixture.window()).itemTree), shown);
     TTaoBaoData record;
     record = shownRecord(ui(m_fixture.window()).itemTree, shown.front());
-    QVERIFY(record.Title.find("连衣裙") != std::string::npos);
+    QVERIFY(record.Title.find("包邮") != std::string::npos);
 
     // Presses on 下一页 while a page loads act on the newest page: two presses load page 3.
     holdItems(800);

@@ -130,7 +130,9 @@ bin=$portable
 home_before=$(snapshot "$home")
 run "$bin/quenbo" --import-favourites "$work/backup.csv" > /dev/null
 run_window "$portable/temp"
-[ "$(printf '[config]\r\ndeltmp=0\r\n')" = "$(cat "$portable/config.ini")" ] ||
+# The data-cache switch first, then the window's place at its close.
+[ "$(printf '[config]\r\ndeltmp=0\r\n[window]\r\n')" = "$(head -n 3 "$portable/config.ini")" ] &&
+  grep -q $'^maximized=0\r$' "$portable/config.ini" ||
   fail "the portable settings file: $(cat -A "$portable/config.ini")"
 [ -z "$(ls -A "$portable/temp")" ] || fail "the portable picture cache was not emptied at exit"
 [ "$(snapshot "$home")" = "$home_before" ] || fail "the portable copy wrote into the home folder"

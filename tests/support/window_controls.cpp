@@ -43,7 +43,10 @@ WindowControls::WindowControls(const QWidget &window)
     QUENBO_FIND(N7);
     QUENBO_FIND(N8);
     QUENBO_FIND(Pop_MShop);
+    QUENBO_FIND(N_Cashback);
     QUENBO_FIND(N_Db);
+    QUENBO_FIND(N_CopyLink);
+    QUENBO_FIND(N_CopyTitle);
     QUENBO_FIND(N10);
     QUENBO_FIND(N_Goshop);
     QUENBO_FIND(pnl_left);

@@ -5,9 +5,11 @@
 # browser, the favourites database and the program's exit status. In order: a keyword search
 # from the keyword box, the next page by 下一页, a page chosen in the page list, an item page
 # opened from the item list, that item added to the favourites, its shop opened from the shop
-# menu (Menu key, then Shift+F10), a category opened and listed from the category tree, and
-# the window closed by File → 退出. Each step prints one line once it has passed; the first
-# that does not have its effect fails the test.
+# menu (Menu key, then Shift+F10), its cash-back address opened (Ctrl+Return), the page sorted
+# by price one way and the other (价格排序 by Space, then by Return), the favourites listed
+# (我的收藏), a category opened and listed from the category tree, and the window closed by
+# File → 退出. Each step prints one line once it has passed; the first that does not have its
+# effect fails the test.
 #
 #   test_keyboard_session.sh BIN_DIR
 #
@@ -79,7 +81,7 @@ answer_of() {
   curl -fsS --max-time 20 "$base$1" || fail "the sandbox did not answer $1 again"
 }
 # items_of ANSWER: one line per item of an item answer, in order: id, click address, shop
-# address, separated by tabs.
+# address, price, separated by tabs.
 items_of() {
   perl -0777 -ne '
     sub field { my ($item, $name) = @_; my ($v) = $item =~ m{<$name>(.*?)</$name>}s;
@@ -87,7 +89,7 @@ items_of() {
     while (m{<taobaoke_item>(.*?)</taobaoke_item>}sg) {
       my $item = $1;
       print join("\t", field($item, "num_iid"), field($item, "click_url"),
-                 field($item, "shop_click_url")), "\n";
+                 field($item, "shop_click_url"), field($item, "price")), "\n";
     }' <<< "$1"
 }
 # categories_of ANSWER: the ids of a category answer's categories, in order, one a line.
@@ -193,21 +195,21 @@ sleep 0.5
 passed "the window is shown with the first loading done and has the keyboard"
 
 # -- Search ------------------------------------------------------------------------------------
-# The focus starts in the first control of the tab order, the category tree; the keyword box
-# comes next.
-press Tab
+# The focus starts in the first control of the tab order, 我的收藏; the category tree and the
+# keyword box come next (the sort list is off under this item method).
+press Tab Tab
 xdotool type --delay 100 "$keyword"
 press Return
 wait_for $patience "a keyword search for \"$keyword\" (Tab, typing, Return)" \
   seen_request taobao.taobaoke.items.get "keyword=$keyword" page_no=1
-passed "Tab, \"$keyword\", Return: the sandbox received the keyword search, page 1"
+passed "Tab ×2, \"$keyword\", Return: the sandbox received the keyword search, page 1"
 
 # -- Paging ------------------------------------------------------------------------------------
-# From the keyword box: the sort list, the item list, 上一页, the page list, 下一页.
-press Tab Tab Tab Tab Tab space
-wait_for $patience "page 2 (Tab ×5 to 下一页, space)" \
+# From the keyword box: 搜索, the four sort buttons, the item list, 上一页, the page list, 下一页.
+press Tab Tab Tab Tab Tab Tab Tab Tab Tab space
+wait_for $patience "page 2 (Tab ×9 to 下一页, space)" \
   seen_request taobao.taobaoke.items.get "keyword=$keyword" page_no=2
-passed "Tab ×5 to 下一页, space: the sandbox received page 2 of the search"
+passed "Tab ×9 to 下一页, space: the sandbox received page 2 of the search"
 
 press shift+Tab
 open_popup "the page list (Shift+Tab, F4)" F4
@@ -226,7 +228,7 @@ page_request=$(gateway_request taobao.taobaoke.items.get "keyword=$keyword" "pag
 wait_for_listed "$page_request" "$before_page" "page $chosen_page"
 item=$(sed -n "$((item_row + 1))p" <<< "$page_items")
 [ -n "$item" ] || fail "page $chosen_page has no row $item_row"
-IFS=$'\t' read -r item_id item_click item_shop <<< "$item"
+IFS=$'\t' read -r item_id item_click item_shop _ <<< "$item"
 case $item_click in
   "$base/click?id=$item_id") ;;
   *) fail "the item $item_id has the click address \"$item_click\", not one of the sandbox" ;;
@@ -265,16 +267,60 @@ opened_count_is 2 || fail "进入店铺 opened more than the shop: $(opened)"
 wait_for $patience "the shop menu to close" window_gone "$shop_menu"
 passed "Shift+F10, Up, Return on 进入店铺: the browser got $item_shop"
 
+# -- Cash back ---------------------------------------------------------------------------------
+press ctrl+Return
+wait_for $patience "the cash-back address of $item_id in the browser (Ctrl+Return)" \
+  opened_count_is 3
+grep -qE "^$base/fanxian\?id=$item_id[0-9]{6}\$" <<< "$(opened | tail -n 1)" ||
+  fail "Ctrl+Return opened $(opened | tail -n 1), not the cash-back address of $item_id"
+passed "Ctrl+Return: the browser got the cash-back address $(opened | tail -n 1)"
+
+# -- Sorting by price ---------------------------------------------------------------------------
+# The rows compare prices in whole yuan and sort stably: the first row is the first item of
+# the answer with the highest price, then with the lowest.
+first_by_price() {
+  direction=$1 perl -F'\t' -lane '
+    my $price = int($F[3] + 0.5);
+    if (!defined $best || ($ENV{direction} eq "high" ? $price > $best : $price < $best)) {
+      ($best, $click) = ($price, $F[1]);
+    }
+    END { print $click }' <<< "$page_items"
+}
+# first_row_opens CLICK COUNT: Home and Return on the list open CLICK as the COUNT-th address.
+first_row_opens() {
+  press Home Return
+  wait_for $patience "the first row's item page $1 (Home, Return)" opened_count_is "$2"
+  [ "$(opened | tail -n 1)" = "$1" ] || fail "the first row opened $(opened | tail -n 1), not $1"
+}
+highest=$(first_by_price high)
+lowest=$(first_by_price low)
+# From the item list back over 返现排序 and 销量排序 to 价格排序.
+press shift+Tab shift+Tab shift+Tab space Tab Tab Tab
+first_row_opens "$highest" 4
+passed "Shift+Tab ×3 to 价格排序, space, Tab ×3: the dearest item heads the list ($highest)"
+press shift+Tab shift+Tab shift+Tab Return Tab Tab Tab
+first_row_opens "$lowest" 5
+passed "Shift+Tab ×3, Return, Tab ×3: the cheapest item heads the list ($lowest)"
+
+# -- Favourites --------------------------------------------------------------------------------
+# From the item list back over the sort buttons, 搜索, the keyword box and the category tree to
+# 我的收藏; the favourites view lists the one favourite.
+press shift+Tab shift+Tab shift+Tab shift+Tab shift+Tab shift+Tab shift+Tab shift+Tab space
+# In the favourites view 返回 follows the sort buttons.
+press Tab Tab Tab Tab Tab Tab Tab Tab Tab
+first_row_opens "$item_click" 6
+passed "Shift+Tab ×8 to 我的收藏, space, Tab ×9 to the list: it lists the favourite $item_id"
+
 # -- Categories --------------------------------------------------------------------------------
 category=${categories[$category_row]}
-# From the item list back over the sort list and the keyword box to the category tree, whose
-# first row is current once it has the focus.
-press shift+Tab shift+Tab shift+Tab
+# From the item list back over 返回, the sort buttons, 搜索 and the keyword box to the category
+# tree, whose first row is current once it has the focus.
+press shift+Tab shift+Tab shift+Tab shift+Tab shift+Tab shift+Tab shift+Tab shift+Tab
 for _ in $(seq 1 "$category_row"); do press Down; done
 press Right
-wait_for $patience "the subcategories of category $category (Shift+Tab ×3, Down, Right)" \
+wait_for $patience "the subcategories of category $category (Shift+Tab ×8, Down, Right)" \
   seen_request taobao.itemcats.get "parent_cid=$category"
-passed "Shift+Tab ×3 to the category tree, Down ×$category_row, Right: the sandbox" \
+passed "Shift+Tab ×8 to the category tree, Down ×$category_row, Right: the sandbox" \
   "received the subcategory query of $category"
 press Return
 wait_for $patience "the items of category $category (Return)" \
@@ -292,6 +338,6 @@ status=0
 wait "$window" || status=$?
 window=
 [ $status -eq 0 ] || fail "quenbo ended with status $status after 退出"
-opened_count_is 2 || fail "more addresses were opened: $(opened)"
+opened_count_is 6 || fail "more addresses were opened: $(opened)"
 passed "Alt+F, Down, Return on 退出: quenbo exited with status 0"
 echo "PASS"

@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <limits>
+#include <utility>
 
 namespace quenbo {
 namespace {
@@ -51,6 +52,21 @@ TEST(FormatGeneral, WritesReadAmountsBackAsTheyWere)
         }
         EXPECT_EQ(formatGeneral(parseNumber(text)), text);
     }
+}
+
+TEST(FormatGrouped, GroupsDigitsInThrees)
+{
+    const std::pair<std::int64_t, const char *> cases[] = {
+        {0, "0"},
+        {12, "12"},
+        {999, "999"},
+        {1000, "1,000"},
+        {1234567, "1,234,567"},
+        {-1000, "-1,000"},
+        {-12, "-12"},
+        {std::numeric_limits<std::int64_t>::min(), "-9,223,372,036,854,775,808"}};
+    for (const auto &[value, text] : cases)
+        EXPECT_EQ(formatGrouped(value), text);
 }
 
 TEST(ParseWholeNumber, AcceptsDecimalAndHexadecimalForms)

@@ -182,6 +182,25 @@ TEST(ReadMaterialAnswer, MapsTheNestedFieldsToTheListsRecords)
     }
 }
 
+TEST(ReadMaterialAnswer, NamesTheShopsKind)
+{
+    const std::pair<const char *, ShopKind> cases[] = {
+        {"<user_type>1</user_type>", ShopKind::Tmall},
+        {"<user_type>0</user_type>", ShopKind::Taobao},
+        {"<user_type>3</user_type>", ShopKind::Unknown},
+        {"<user_type>天猫</user_type>", ShopKind::Unknown},
+        {"", ShopKind::Unknown}};
+    for (const auto &[field, kind] : cases) {
+        XmlDocument document;
+        document.loadFromText(
+            answer(std::string("<map_data><item_id>1</item_id><item_basic_info>") + field +
+                   "</item_basic_info></map_data>"));
+        const ItemPage page = ReadMaterialAnswer(document.documentElement());
+        ASSERT_EQ(page.records.size(), 1u) << field;
+        EXPECT_EQ(page.records[0].Shop, kind) << field;
+    }
+}
+
 TEST(ReadMaterialAnswer, ReadsAtMostTheCappedItems)
 {
     std::string items;

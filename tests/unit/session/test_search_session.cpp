@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cctype>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -162,16 +163,73 @@ TEST(SearchSession, OnlyTheNewestLoadIsShown)
     const std::uint64_t second = session.beginLoad();
     EXPECT_TRUE(session.loading());
     // The superseded answer arrives late and is dropped; the newer one still counts.
-    EXPECT_FALSE(session.finishLoad(first));
+    EXPECT_FALSE(session.finishLoad(first, true));
     EXPECT_TRUE(session.loading());
-    EXPECT_TRUE(session.finishLoad(second));
+    EXPECT_TRUE(session.finishLoad(second, true));
     EXPECT_FALSE(session.loading());
 
     // The favourites view drops the load that is out.
     const std::uint64_t third = session.beginLoad();
     session.enterFavourites();
     EXPECT_FALSE(session.loading());
-    EXPECT_FALSE(session.finishLoad(third));
+    EXPECT_FALSE(session.finishLoad(third, true));
+}
+
+// Runs step as the window does: a load that is answered, loaded or failed, with the search's
+// item count.
+void answer(SearchSession &session, const SearchSession::Step &step, bool loaded,
+            std::optional<std::int64_t> total = std::nullopt)
+{
+    ASSERT_EQ(step.kind, Kind::Load);
+    ASSERT_TRUE(session.finishLoad(session.beginLoad(), loaded, total));
+}
+
+TEST(SearchSession, TheSearchsItemCountSetsItsLastPage)
+{
+    const struct {
+        std::optional<std::int64_t> total;
+        std::int32_t lastPage;
+    } cases[] = {{30, 1},
+                 {40, 1},
+                 {41, 2},
+                 {4000, 99},
+                 {3961, 99},
+                 {3920, 98},
+                 {0, 1},
+                 {std::nullopt, 99},
+                 {std::int64_t(1) << 40, 99}};
+    for (const auto &c : cases) {
+        SearchSession session([](const ItemQuery &query) { return describe(query); });
+        answer(session, session.keywordSearch("毛巾"), true, c.total);
+        EXPECT_EQ(session.lastPage(), c.lastPage) << c.total.value_or(-1);
+        for (std::int32_t page = 2; page <= c.lastPage; ++page)
+            answer(session, session.nextPage(), true, c.total);
+        EXPECT_EQ(session.pageNo(), c.lastPage);
+        const SearchSession::Step past = session.nextPage();
+        EXPECT_EQ(past.kind, Kind::Refuse);
+        EXPECT_EQ(past.message, "最后一页");
+        // A page the search does not have is no choice either.
+        EXPECT_EQ(session.choosePage(std::to_string(c.lastPage + 1)).address, "0/毛巾/0/1");
+    }
+}
+
+TEST(SearchSession, AFailedPageMovesNothing)
+{
+    SearchSession session([](const ItemQuery &query) { return describe(query); });
+    answer(session, session.keywordSearch("毛巾"), true, 4000);
+    answer(session, session.nextPage(), true, 4000);
+    // Page 3 fails: paging goes on from page 2, and its count still holds.
+    answer(session, session.nextPage(), false);
+    EXPECT_EQ(session.pageNo(), 2);
+    EXPECT_EQ(session.lastPage(), 99);
+    EXPECT_EQ(session.nextPage().address, "0/毛巾/0/3");
+    answer(session, session.choosePage("9"), false);
+    EXPECT_EQ(session.pageNo(), 2);
+    // A new search starts over at page 1 with its count not known, also when it fails.
+    answer(session, session.categorySearch("16"), false);
+    EXPECT_EQ(session.pageNo(), 1);
+    EXPECT_EQ(session.lastPage(), 99);
+    EXPECT_EQ(session.nextPage().address, "1//16/2");
 }
 
 TEST(SearchSession, SimilarItemsKeywordIsTheLongestWordOfTheTitlesEnd)

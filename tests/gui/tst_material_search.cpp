@@ -209,17 +209,28 @@ void MaterialSearchTest::commandsWithoutTheOldFields()
     search(QStringLiteral("连衣裙"));
     QVERIFY(list()->model()->rowCount() > 0);
 
-    // The item's page opens at an address with a scheme.
+    // The item's page and its cash-back page open at the sandbox's own addresses, which it
+    // answers.
+    const std::string base = m_fixture.sandbox().baseUrl();
+    const std::string id = rowIds(list()).front();
     window().ItemListPresenter().PressButton(list()->model()->index(0, 0), TItemTree::Click);
-    QCOMPARE(m_addresses->opened.size(), std::size_t(1));
-    QVERIFY2(m_addresses->opened[0].starts_with("https://"), m_addresses->opened[0].c_str());
+    window().ItemListPresenter().PressButton(list()->model()->index(0, 0), TItemTree::Cashback);
+    QCOMPARE(m_addresses->opened.size(), std::size_t(2));
+    QCOMPARE(m_addresses->opened[0], base + "/click?id=" + id);
+    QVERIFY2(m_addresses->opened[1].starts_with(base + "/fanxian?id=" + id),
+             m_addresses->opened[1].c_str());
+    httplib::Client sandbox(base);
+    for (const std::string &address : m_addresses->opened) {
+        const auto page = sandbox.Get(address.substr(base.size()));
+        QVERIFY2(page && page->status == 200, address.c_str());
+    }
 
     // The shop command has no address to open and says so.
     QTest::mouseClick(list()->viewport(), Qt::RightButton, {}, QPoint(300, 40));
     QVERIFY(ui(window()).Pop_MShop->isVisible());
     ui(window()).Pop_MShop->hide();
     ui(window()).N_Goshop->trigger();
-    QCOMPARE(m_addresses->opened.size(), std::size_t(1));
+    QCOMPARE(m_addresses->opened.size(), std::size_t(2));
     QCOMPARE(ui(window()).L_Status->text(), QStringLiteral("这个商品没有店铺地址"));
 
     // Similar items search for the end of the title, by "q".

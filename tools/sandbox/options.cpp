@@ -102,8 +102,8 @@ Addresses (BASE is the first line printed):
   BASE/pic/ID_b.jpg               item picture (pic_url is BASE/pic/ID)
   BASE/pic/OPAQUE_310x310.jpg     the same picture by the material search's item id
                                   (pict_url is BASE/pic/OPAQUE)
-  BASE/click?id=ID                item page (click_url; the material search's click_url and
-                                  coupon_share_url are //HOST:PORT/click?id=OPAQUE...)
+  BASE/click?id=ID                item page (click_url); also by the material search's item
+                                  id (its click_url, and coupon_share_url with &coupon=1)
   BASE/shop?sid=N                 shop page (shop_click_url)
   BASE/fanxian?id=                cash-back prefix (FanXianUrl); + item id (either kind)
                                   + six-digit code

@@ -216,9 +216,6 @@ std::string materialAnswer(const Catalogue &catalogue, const ItemPage &page,
                            std::string_view baseUrl, std::string_view foldedKeyword,
                            std::string_view requestId)
 {
-    const std::string_view scheme = "http:";
-    const std::string_view relativeBase =
-        baseUrl.starts_with(scheme) ? baseUrl.substr(scheme.size()) : baseUrl;
     XmlText xml("tbk_dg_material_optional_upgrade_response");
     if (!page.items.empty()) {
         xml.open("result_list", true);
@@ -245,7 +242,9 @@ std::string materialAnswer(const Catalogue &catalogue, const ItemPage &page,
             xml.element("final_promotion_price", yuanText(promotionFen));
             xml.close("price_promotion_info");
             xml.open("publish_info");
-            const std::string click = clickUrl(relativeBase, item.opaqueId);
+            // The platform writes these without a scheme, for the client to open as https;
+            // the sandbox answers plain HTTP only, so it writes its own base address in full.
+            const std::string click = clickUrl(baseUrl, item.opaqueId);
             xml.element("click_url", click);
             xml.element("coupon_share_url", click + "&coupon=1");
             // Hundredths of a percent, shown as a percentage with two decimals: "15.50".

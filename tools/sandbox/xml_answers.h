@@ -53,7 +53,7 @@ std::string errorAnswer(const GatewayError &error);
 
 // The material search's answer: result_list with one map_data per item in groups of fields,
 // total_results and request_id, then the comment the platform writes after its document
-// element. Item addresses are protocol-relative ("//HOST:PORT/..."), all but the picture's.
+// element. Every address in it is baseUrl followed by a path the sandbox serves.
 std::string materialAnswer(const Catalogue &catalogue, const ItemPage &page,
                            std::string_view baseUrl, std::string_view foldedKeyword,
                            std::string_view requestId);

@@ -133,7 +133,6 @@ TEST(MaterialSearch, AnswerHasThePlatformShape)
 
     const Catalogue &catalogue = sandbox.server().catalogue();
     const std::string base = sandbox.server().baseUrl();
-    const std::string relativeBase = base.substr(std::string("http:").size());
     const std::regex opaque("[0-9A-Za-z]{25}-[0-9A-Za-z]{17}");
     const auto items = mapData(doc);
     ASSERT_EQ(items.size(), 40u);
@@ -171,8 +170,9 @@ TEST(MaterialSearch, AnswerHasThePlatformShape)
         const double promotion =
             std::stod(at(item, {"price_promotion_info", "final_promotion_price"}));
         EXPECT_TRUE(promotion <= price && price <= reserve) << promotion << " " << reserve;
-        EXPECT_EQ(at(item, {"publish_info", "click_url"}), relativeBase + "/click?id=" + id);
-        EXPECT_EQ(at(item, {"publish_info", "coupon_share_url"}).rfind(relativeBase + "/", 0), 0u);
+        EXPECT_EQ(at(item, {"publish_info", "click_url"}), base + "/click?id=" + id);
+        EXPECT_EQ(at(item, {"publish_info", "coupon_share_url"}),
+                  base + "/click?id=" + id + "&coupon=1");
         EXPECT_DOUBLE_EQ(std::stod(at(item, {"publish_info", "income_rate"})),
                          found->commissionRate / 100.0);
         EXPECT_EQ(at(item, {"publish_info", "income_info", "commission_rate"}),
@@ -348,7 +348,7 @@ TEST(MaterialSearch, TheAdzoneIdIsTheSandboxsOwn)
     EXPECT_EQ(errorCode(sandbox.get(signedTarget(with(query, "adzone_id", "4242"))).body), 0);
 }
 
-TEST(MaterialSearch, PicturesAndPagesFollowTheOpaqueIds)
+TEST(MaterialSearch, EveryAddressOfAnItemIsServedByTheSandbox)
 {
     RunningSandbox sandbox;
     const pugi::xml_document doc =
@@ -360,20 +360,39 @@ TEST(MaterialSearch, PicturesAndPagesFollowTheOpaqueIds)
         const std::string id = at(item, {"item_id"});
         const Item *found = sandbox.server().catalogue().findOpaqueItem(id);
         ASSERT_NE(found, nullptr);
-        const std::string pictUrl = at(item, {"item_basic_info", "pict_url"});
-        const auto picture = sandbox.get(pictUrl.substr(base.size()) + "_310x310.jpg");
-        EXPECT_EQ(picture.status, 200) << id;
-        EXPECT_EQ(picture.get_header_value("Content-Type"), "image/jpeg");
+        // Each address as the client takes it from the answer (the picture with the size the
+        // list asks for), and the cash-back and shop addresses made from the item's fields with
+        // the prefixes the demo packs; every one is the sandbox's own and answers over its
+        // plain HTTP.
+        const struct {
+            const char *kind;
+            std::string address;
+            std::string contentType;
+            std::string shows;
+        } addresses[] = {
+            {"picture", at(item, {"item_basic_info", "pict_url"}) + "_310x310.jpg", "image/jpeg",
+             ""},
+            {"item page", at(item, {"publish_info", "click_url"}), "text/html; charset=utf-8",
+             found->numIid},
+            {"coupon page", at(item, {"publish_info", "coupon_share_url"}),
+             "text/html; charset=utf-8", found->numIid},
+            {"cash-back page", base + "/fanxian?id=" + id + "000150", "text/html; charset=utf-8",
+             "1.50"},
+            {"shop page", base + "/shop?sid=" + at(item, {"item_basic_info", "seller_id"}),
+             "text/html; charset=utf-8",
+             sandbox.server().catalogue().sellers()[found->seller].nick},
+        };
+        for (const auto &a : addresses) {
+            SCOPED_TRACE(std::string(a.kind) + " " + a.address);
+            ASSERT_TRUE(a.address.starts_with(base + "/"));
+            const auto answer = sandbox.get(a.address.substr(base.size()));
+            EXPECT_EQ(answer.status, 200);
+            EXPECT_EQ(answer.get_header_value("Content-Type"), a.contentType);
+            EXPECT_NE(answer.body.find(a.shows), std::string::npos);
+        }
+        const auto picture = sandbox.get("/pic/" + id + "_310x310.jpg");
         EXPECT_EQ(jpegSize(picture.body), std::make_pair(310, 310));
         EXPECT_EQ(picture.body, sandbox.get("/pic/" + found->numIid + "_b.jpg").body);
-
-        const std::string click = at(item, {"publish_info", "click_url"});
-        const auto page = sandbox.get(click.substr(click.find("/click")));
-        EXPECT_EQ(page.status, 200) << click;
-        EXPECT_NE(page.body.find(found->title.substr(0, found->title.find('&'))),
-                  std::string::npos);
-        const std::string cashBack = sandbox.get("/fanxian?id=" + id + "000150").body;
-        EXPECT_NE(cashBack.find("1.50"), std::string::npos) << id;
     }
 
     const std::string id = at(items.front(), {"item_id"});

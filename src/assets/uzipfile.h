@@ -8,11 +8,16 @@
 #include <cstdint>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <vector>
 
 struct zip;
 
 namespace quenbo {
+
+// Added to a picture's base name for the same picture drawn at twice its designed size, which
+// the archive may hold beside it ("xin_1@2x.bmp" beside "xin_1.bmp") for high-density screens.
+inline constexpr std::string_view kDoubleSizeSuffix = "@2x";
 
 // Raised when the resource archive cannot be opened.
 class EArchiveError : public std::runtime_error {

@@ -4,10 +4,8 @@
 #include "core/number_format.h"
 #include "core/split_title.h"
 #include "core/ucommon.h"
-#include "pictures/bitmap.h"
-#include "pictures/jpeg_image.h"
+#include "ui/archive_pictures.h"
 #include "ui/item_list_model.h"
-#include "ui/page_pictures.h"
 #include "ui/picture_qt.h"
 
 #include <QAbstractItemView>
@@ -70,18 +68,18 @@ QString text(const std::string &utf8)
     return QString::fromUtf8(utf8.data(), qsizetype(utf8.size()));
 }
 
-// A thumbnail-sized picture of the archive made like a row's thumbnail, so that it fills the
-// same square; null when the entry is missing or does not decode.
+// A picture of the archive scaled to fill the thumbnail square as a row's thumbnail does,
+// keeping the detail of a twice-size twin; null when the entry is missing or does not decode.
 QImage archiveSquare(const TZipFile &zip, const char *name)
 {
-    TJpegImage made;
-    if (!zip.ReadJpeg(name, made))
+    const QImage picture = archivePicture(zip, name, StillFormat::Jpeg);
+    if (picture.isNull())
         return {};
-    try {
-        return MakeItemThumbnail(made, ItemDelegate::kThumbnailSide);
-    } catch (const std::exception &) {
-        return {};
-    }
+    const qreal ratio = picture.devicePixelRatio();
+    const int side = qRound(ItemDelegate::kThumbnailSide * ratio);
+    QImage square = picture.scaled(side, side, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    square.setDevicePixelRatio(ratio);
+    return square;
 }
 
 }  // namespace
@@ -89,6 +87,8 @@ QImage archiveSquare(const TZipFile &zip, const char *name)
 ItemDelegate::ItemDelegate(const TCommon &common, const TZipFile &zip, QObject *parent)
     : QStyledItemDelegate(parent)
     , m_common(common)
+    , m_zip(zip)
+    , m_selected(archivePicture(zip, "treedown", StillFormat::Bitmap))
     , m_noPicture(archiveSquare(zip, "nopic"))
     , m_standBy(archiveSquare(zip, "loadimg"))
     , m_titleFont(rowFont(9, false))
@@ -113,12 +113,8 @@ ItemDelegate::ItemDelegate(const TCommon &common, const TZipFile &zip, QObject *
         const QFont face = rowFont(points, true);
         m_smallerValues.push_back({face, QFontMetrics(face)});
     }
-    TBitmap picture;
-    if (zip.ReadBitmap("treedown", picture))
-        m_selected = toQImage(picture.Image());
     for (std::size_t i = 0; i < m_buttons.size(); ++i)
-        if (zip.ReadBitmap(kButtonNames[i], picture))
-            m_buttons[i] = toQImage(picture.Image());
+        m_buttons[i] = archivePicture(zip, kButtonNames[i], StillFormat::Bitmap);
 }
 
 int ItemDelegate::buttonAt(QPoint point)
@@ -334,8 +330,12 @@ const QImage *ItemDelegate::creditIcon(std::int32_t level) const
         return nullptr;
     // The registry holds one icon per level and never changes, so each is converted once.
     auto [at, added] = m_creditIcons.try_emplace(level);
-    if (added)
-        at->second = toQImage(gif->Frames().front().image);
+    if (added) {
+        const std::optional<TGifImage> twin = twiceSizeGif(m_zip, std::to_string(level), *gif);
+        at->second = toQImage((twin ? *twin : *gif).Frames().front().image);
+        if (twin)
+            at->second.setDevicePixelRatio(kTwiceSize);
+    }
     return at->second.isNull() ? nullptr : &at->second;
 }
 

@@ -49,8 +49,10 @@ public:
     static constexpr QRect kTitleArea{85, 5, kTitleWidth, 40};
 
     // Loads the selected background, the twelve button pictures, the stand-by and the
-    // no-picture thumbnail from zip (a picture that fails to load draws nothing). common gives
-    // the credit icons and the favourites and must outlive the delegate.
+    // no-picture thumbnail from zip (a picture that fails to load draws nothing), each at twice
+    // its size where the archive has that and the screen wants it (see archivePicture). common
+    // gives the credit icons and the favourites; zip, their twice-size twins. Both must
+    // outlive the delegate.
     ItemDelegate(const TCommon &common, const TZipFile &zip, QObject *parent = nullptr);
 
     // The button under point (row coordinates, both ends included), or -1.
@@ -101,6 +103,7 @@ private:
     int titleWidth(char32_t c) const;
 
     const TCommon &m_common;
+    const TZipFile &m_zip;
     QImage m_selected;
     QImage m_noPicture;
     QImage m_standBy;  // what a row shows until its picture is cached

@@ -42,11 +42,12 @@ void PictureBox::setPicture(const QImage &picture)
     update();
 }
 
-void PictureBox::setAnimation(const TGifImage &gif)
+void PictureBox::setAnimation(const TGifImage &gif, qreal devicePixelRatio)
 {
     setPicture({});
     for (const GifFrame &frame : gif.Frames()) {
         m_frames.push_back(toQImage(frame.image));
+        m_frames.back().setDevicePixelRatio(devicePixelRatio);
         m_delaysMs.push_back(frame.delayMs < kMinFrameDelayMs ? kDefaultFrameDelayMs
                                                               : frame.delayMs);
     }

@@ -24,7 +24,9 @@ public:
     void setPicture(const QImage &picture);
     // Shows the first frame and plays the rest: a loop count of 0 repeats without end, a GIF
     // without a looping extension plays once, and a count of n plays once and then n times more.
-    void setAnimation(const TGifImage &gif);
+    // The frames are drawn at devicePixelRatio, so a GIF drawn for a high-density screen covers
+    // its logical size.
+    void setAnimation(const TGifImage &gif, qreal devicePixelRatio = 1);
 
     QImage currentPicture() const;
     bool isAnimating() const { return m_timer.isActive(); }

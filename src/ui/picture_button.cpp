@@ -7,6 +7,17 @@
 
 namespace quenbo {
 
+namespace {
+
+// The size the picture covers on screen: a picture drawn for a high-density screen holds more
+// pixels than that.
+QSize logicalSize(const QImage &picture)
+{
+    return picture.deviceIndependentSize().toSize();
+}
+
+}  // namespace
+
 PictureButton::PictureButton(QWidget *parent)
     : QAbstractButton(parent)
 {
@@ -25,7 +36,7 @@ void PictureButton::setPicture(State state, const QImage &picture)
     case State::Normal:
         m_normal = picture;
         if (!m_normal.isNull())
-            resize(m_normal.size());
+            resize(logicalSize(m_normal));
         break;
     case State::Hot:
         m_hotPicture = picture;
@@ -53,8 +64,9 @@ QImage PictureButton::picture(State state) const
 void PictureButton::setBounds(int left, int top, int width, int height)
 {
     if (!m_normal.isNull()) {
-        width = m_normal.width();
-        height = m_normal.height();
+        const QSize size = logicalSize(m_normal);
+        width = size.width();
+        height = size.height();
     }
     setGeometry(left, top, width, height);
 }
@@ -71,7 +83,7 @@ QImage PictureButton::shownPicture() const
 
 QSize PictureButton::sizeHint() const
 {
-    return m_normal.isNull() ? QSize(75, 23) : m_normal.size();
+    return m_normal.isNull() ? QSize(75, 23) : logicalSize(m_normal);
 }
 
 void PictureButton::paintEvent(QPaintEvent *)

@@ -20,9 +20,10 @@ public:
 
     explicit PictureButton(QWidget *parent = nullptr);
 
+    // A picture with a device pixel ratio above 1 is drawn at its logical size, in full detail.
     void setPicture(State state, const QImage &picture);
     QImage picture(State state) const;
-    // Sets the bounds; with a normal picture the button takes that picture's size instead.
+    // Sets the bounds; with a normal picture the button takes that picture's logical size instead.
     void setBounds(int left, int top, int width, int height);
     bool isHot() const { return m_hot; }
     void setArrow(Arrow arrow);

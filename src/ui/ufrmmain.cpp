@@ -5,11 +5,11 @@
 #include "core/startup_error.h"
 #include "core/ucommon.h"
 #include "gateway/gateway_exchanges.h"
+#include "ui/archive_pictures.h"
 #include "ui/frmimgframe.h"
 #include "ui/message_box.h"
 #include "ui/picture_box.h"
 #include "ui/picture_button.h"
-#include "ui/picture_qt.h"
 #include "ui/uItemTree.h"
 #include "ui/uleftTree.h"
 
@@ -124,8 +124,12 @@ void Tfrm_main::FormCreate(const ProgramPaths &paths)
     FItemTree->SetPreview(FImgFrame.get());
 
     TGifImage loading;
-    if (FZipFile->ReadGif("load", loading))
-        img_load->setAnimation(loading);
+    if (FZipFile->ReadGif("load", loading)) {
+        if (const std::optional<TGifImage> twin = twiceSizeGif(*FZipFile, "load", loading))
+            img_load->setAnimation(*twin, kTwiceSize);
+        else
+            img_load->setAnimation(loading);
+    }
     pnl_load->show();
     QPalette sortPalette = L_Sort->palette();
     sortPalette.setColor(QPalette::WindowText, QColor(76, 76, 76));
@@ -144,27 +148,21 @@ void Tfrm_main::FormCreate(const ProgramPaths &paths)
 
 void Tfrm_main::LoadInterfacePictures()
 {
-    TJpegImage heading;
-    if (FZipFile->ReadJpeg("shopclass", heading)) {
-        try {
-            img_shopclass->setPicture(toQImage(heading.Decoded()));
-        } catch (const PictureError &) {
-            // A heading whose pixels do not decode leaves the control empty, like a missing one.
-        }
-    }
-    TBitmap strip;
-    if (FZipFile->ReadBitmap("t_top", strip))
-        img_top->setPicture(toQImage(strip.Image()));
+    // A picture that is missing or does not decode leaves its control empty.
+    img_shopclass->setPicture(archivePicture(*FZipFile, "shopclass", StillFormat::Jpeg));
+    img_top->setPicture(archivePicture(*FZipFile, "t_top", StillFormat::Bitmap));
 }
 
 void Tfrm_main::LoadButtonPictures(PictureButton *button, const char *baseName)
 {
     static constexpr PictureButton::State kStates[] = {
         PictureButton::State::Normal, PictureButton::State::Hot, PictureButton::State::Pressed};
-    TBitmap picture;
-    for (int k = 1; k <= 3; ++k)
-        if (FZipFile->ReadBitmap(std::string(baseName) + "_" + std::to_string(k), picture))
-            button->setPicture(kStates[k - 1], toQImage(picture.Image()));
+    for (int k = 1; k <= 3; ++k) {
+        const QImage picture = archivePicture(
+            *FZipFile, std::string(baseName) + "_" + std::to_string(k), StillFormat::Bitmap);
+        if (!picture.isNull())
+            button->setPicture(kStates[k - 1], picture);
+    }
 }
 
 void Tfrm_main::FormDestroy()

@@ -1,12 +1,10 @@
 #include "ui/uleftTree.h"
 
-#include "assets/uzipfile.h"
 #include "gateway/gateway_exchanges.h"
-#include "pictures/png_image.h"
 #include "session/status_line.h"
+#include "ui/archive_pictures.h"
 #include "ui/category_model.h"
 #include "ui/category_tree_view.h"
-#include "ui/picture_qt.h"
 #include "ui/view_accessible.h"
 
 #include <QKeyEvent>
@@ -20,8 +18,7 @@ constexpr const char *kTopLevel = "0";
 
 QImage parentMarker(const TZipFile &zip)
 {
-    TPngImage marker;
-    return zip.ReadPng("class_1", marker) ? toQImage(marker.Image()) : QImage();
+    return archivePicture(zip, "class_1", StillFormat::Png);
 }
 
 }  // namespace

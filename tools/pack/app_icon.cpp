@@ -108,7 +108,7 @@ void drawHandle(QPainter &painter, const BagShape &bag, const QColor &colour)
 
 QImage appIcon(int size)
 {
-    QImage image = newCanvas(size, size);
+    QImage image = newCanvas(size, size, 1);
     QPainter painter(&image);
     prepare(painter);
     const QRectF tile = drawTile(painter, size);

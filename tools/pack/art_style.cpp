@@ -18,9 +18,10 @@ QFont captionFont(int pixelSize, bool bold)
     return font;
 }
 
-QImage newCanvas(int width, int height, const QColor &fill)
+QImage newCanvas(int width, int height, int scale, const QColor &fill)
 {
-    QImage image(width, height, QImage::Format_ARGB32_Premultiplied);
+    QImage image(width * scale, height * scale, QImage::Format_ARGB32_Premultiplied);
+    image.setDevicePixelRatio(scale);
     image.fill(fill);
     return image;
 }
@@ -73,6 +74,7 @@ QImage flattenOnMatte(const QImage &image, const QColor &matte)
 {
     QImage source = image.convertToFormat(QImage::Format_ARGB32);
     QImage result(source.size(), QImage::Format_ARGB32);
+    result.setDevicePixelRatio(image.devicePixelRatio());
     for (int y = 0; y < source.height(); ++y) {
         const auto *in = reinterpret_cast<const QRgb *>(source.constScanLine(y));
         auto *out = reinterpret_cast<QRgb *>(result.scanLine(y));

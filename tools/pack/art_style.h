@@ -46,8 +46,10 @@ struct FaceStyle {
 // The caption font at a pixel size.
 QFont captionFont(int pixelSize, bool bold = false);
 
-// A w x h picture filled with fill (transparent by default), ready for a painter.
-QImage newCanvas(int width, int height, const QColor &fill = Qt::transparent);
+// A picture of width x height logical pixels with scale (1 or 2) device pixels to a logical one,
+// filled with fill (transparent by default). A painter on it draws in logical pixels, so the
+// same drawing code makes a picture at its designed size and, natively, at twice that size.
+QImage newCanvas(int width, int height, int scale, const QColor &fill = Qt::transparent);
 
 // A painter with antialiasing on, for shapes and text.
 void prepare(QPainter &painter);

@@ -108,15 +108,15 @@ void drawGlyph(QPainter &painter, Glyph glyph, const QPointF &centre, int height
     }
 }
 
-QImage drawButton(const ButtonDesign &design, ButtonState state)
+QImage drawButton(const ButtonDesign &design, ButtonState state, int scale)
 {
     const FaceStyle &face = (*design.faces)[static_cast<std::size_t>(state)];
-    QImage image = newCanvas(design.width, design.height, design.backdrop);
+    QImage image = newCanvas(design.width, design.height, scale, design.backdrop);
     QPainter painter(&image);
     prepare(painter);
     if (design.stripTop >= 0)
-        painter.drawImage(0, -design.stripTop, sortStripBackground(design.width));
-    paintFace(painter, image.rect(), design.radius, face);
+        painter.drawImage(0, -design.stripTop, sortStripBackground(scale, design.width));
+    paintFace(painter, QRect(0, 0, design.width, design.height), design.radius, face);
     if (state != ButtonState::Pressed) {
         // A faint inner highlight along the top edge gives the face some depth.
         painter.setPen(QColor(255, 255, 255, 90));
@@ -145,16 +145,16 @@ QImage drawButton(const ButtonDesign &design, ButtonState state)
 }
 
 void addStates(std::vector<ButtonPicture> &out, const ButtonDesign &design,
-               const std::array<QString, 3> &suffixes)
+               const std::array<QString, 3> &suffixes, int scale)
 {
     for (std::size_t k = 0; k < 3; ++k)
-        out.push_back(
-            {design.baseName + suffixes[k], drawButton(design, static_cast<ButtonState>(k))});
+        out.push_back({design.baseName + suffixes[k],
+                       drawButton(design, static_cast<ButtonState>(k), scale)});
 }
 
 }  // namespace
 
-std::vector<ButtonPicture> pictureButtons()
+std::vector<ButtonPicture> pictureButtons(int scale)
 {
     const ButtonDesign designs[] = {
         {"xin", 42, 19, "信用", 12, false, Glyph::SortArrows, &kNeutral, 3, {}, 3},
@@ -167,11 +167,11 @@ std::vector<ButtonPicture> pictureButtons()
     };
     std::vector<ButtonPicture> pictures;
     for (const ButtonDesign &design : designs)
-        addStates(pictures, design, {"_1", "_2", "_3"});
+        addStates(pictures, design, {"_1", "_2", "_3"}, scale);
     return pictures;
 }
 
-std::vector<ButtonPicture> rowButtons()
+std::vector<ButtonPicture> rowButtons(int scale)
 {
     const ButtonDesign designs[] = {
         {"1", 60, 22, "返现购买", 12, false, Glyph::None, &kCash, 3, palette::kRow},
@@ -181,7 +181,7 @@ std::vector<ButtonPicture> rowButtons()
     };
     std::vector<ButtonPicture> pictures;
     for (const ButtonDesign &design : designs)
-        addStates(pictures, design, {"", "_1", "_2"});
+        addStates(pictures, design, {"", "_1", "_2"}, scale);
     return pictures;
 }
 

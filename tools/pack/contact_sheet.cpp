@@ -16,7 +16,8 @@ namespace quenbo::pack {
 namespace {
 
 constexpr int kScale = 3;
-constexpr int kSheetWidth = 470;
+// The sheet is this wide, or as wide as its widest picture needs.
+constexpr int kMinSheetWidth = 470;
 constexpr int kGap = 6;
 constexpr int kLabelHeight = 10;
 
@@ -84,18 +85,27 @@ QPoint framePosition(const Tile &tile, int index)
                                         index / tile.columns * (frame.height() + kFrameGap));
 }
 
-// Places the tiles left to right in rows; returns the sheet height.
-int layOut(std::vector<Tile> &tiles, const QFontMetrics &labels)
+int sheetWidth(const std::vector<Tile> &tiles)
+{
+    int width = kMinSheetWidth;
+    for (const Tile &tile : tiles)
+        width = std::max(width, tile.frames.front().width() + 2 * kGap);
+    return width;
+}
+
+// Places the tiles left to right in rows over a sheet sheetWidth wide; returns the sheet
+// height.
+int layOut(std::vector<Tile> &tiles, const QFontMetrics &labels, int sheetWidth)
 {
     int x = kGap;
     int y = kGap;
     int rowHeight = 0;
     for (Tile &tile : tiles) {
         const int frameWidth = tile.frames.front().width() + kFrameGap;
-        tile.columns = std::max(1, (kSheetWidth - 2 * kGap + kFrameGap) / frameWidth);
+        tile.columns = std::max(1, (sheetWidth - 2 * kGap + kFrameGap) / frameWidth);
         const QSize frames = framesSize(tile);
         const int width = std::max(frames.width(), labels.horizontalAdvance(tile.label));
-        if (x > kGap && x + width > kSheetWidth - kGap) {
+        if (x > kGap && x + width > sheetWidth - kGap) {
             x = kGap;
             y += rowHeight + kGap;
             rowHeight = 0;
@@ -129,9 +139,10 @@ QImage contactSheet(std::span<const ArchiveEntry> entries)
     }
     QFont labelFont(QStringLiteral("DejaVu Sans"));
     labelFont.setPixelSize(8);
-    const int height = layOut(tiles, QFontMetrics(labelFont));
+    const int width = sheetWidth(tiles);
+    const int height = layOut(tiles, QFontMetrics(labelFont), width);
 
-    QImage sheet = newCanvas(kSheetWidth, height, QColor(0x60, 0x60, 0x60));
+    QImage sheet = newCanvas(width, height, 1, QColor(0x60, 0x60, 0x60));
     QPainter painter(&sheet);
     painter.setFont(labelFont);
     for (const Tile &tile : tiles) {

@@ -99,11 +99,11 @@ void drawSymbol(QPainter &painter, Symbol symbol)
 
 }  // namespace
 
-QImage creditIcon(int level)
+QImage creditIcon(int level, int scale)
 {
     const auto symbol = static_cast<Symbol>((level - 1) / 5);
     const int count = (level - 1) % 5 + 1;
-    QImage image = newCanvas(count * kPitch - 1, kSymbol);
+    QImage image = newCanvas(count * kPitch - 1, kSymbol, scale);
     QPainter painter(&image);
     prepare(painter);
     for (int i = 0; i < count; ++i) {

@@ -20,12 +20,12 @@ QColor mix(const QColor &from, const QColor &to, qreal t)
                   channel(from.blue(), to.blue()));
 }
 
-QImage frame(int index)
+QImage frame(int index, int scale)
 {
-    QImage image = newCanvas(kWidth, kHeight);
+    QImage image = newCanvas(kWidth, kHeight, scale);
     QPainter painter(&image);
     prepare(painter);
-    paintFace(painter, image.rect(), 6,
+    paintFace(painter, QRect(0, 0, kWidth, kHeight), 6,
               {Qt::white, QColor(0xF8, 0xF8, 0xF8), QColor(0xDD, 0xDD, 0xDD), palette::kInkSoft});
 
     const QPointF centre(27, 23.5);
@@ -51,11 +51,11 @@ QImage frame(int index)
 
 }  // namespace
 
-std::vector<QImage> loadingFrames()
+std::vector<QImage> loadingFrames(int scale)
 {
     std::vector<QImage> frames;
     for (int i = 0; i < kDots; ++i)
-        frames.push_back(frame(i));
+        frames.push_back(frame(i, scale));
     return frames;
 }
 

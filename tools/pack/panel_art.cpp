@@ -7,36 +7,39 @@
 
 namespace quenbo::pack {
 
-QImage sortStripBackground(int width)
+QImage sortStripBackground(int scale, int width)
 {
-    QImage image = newCanvas(width, 25);
+    QImage image = newCanvas(width, 25, scale);
     QPainter painter(&image);
-    painter.fillRect(image.rect(), verticalGradient(QRectF(0, 0, 1, 25), QColor(0xFD, 0xFD, 0xFD),
-                                                    QColor(0xEC, 0xEC, 0xEC)));
+    painter.fillRect(
+        QRect(0, 0, width, 25),
+        verticalGradient(QRectF(0, 0, 1, 25), QColor(0xFD, 0xFD, 0xFD), QColor(0xEC, 0xEC, 0xEC)));
     painter.fillRect(QRect(0, 0, width, 1), Qt::white);
     painter.fillRect(QRect(0, 24, width, 1), QColor(0xD4, 0xD4, 0xD4));
     return image;
 }
 
-QImage selectedRowBackground()
+QImage selectedRowBackground(int scale)
 {
-    QImage image = newCanvas(64, 84);
+    QImage image = newCanvas(64, 84, scale);
     QPainter painter(&image);
-    painter.fillRect(image.rect(), verticalGradient(QRectF(0, 0, 1, 84), QColor(0xFF, 0xF9, 0xF2),
-                                                    QColor(0xFF, 0xEA, 0xD5)));
+    painter.fillRect(
+        QRect(0, 0, 64, 84),
+        verticalGradient(QRectF(0, 0, 1, 84), QColor(0xFF, 0xF9, 0xF2), QColor(0xFF, 0xEA, 0xD5)));
     painter.fillRect(QRect(0, 0, 64, 1), QColor(0xFF, 0xC8, 0x9A));
     painter.fillRect(QRect(0, 1, 64, 1), QColor(0xFF, 0xFF, 0xFF, 160));
     painter.fillRect(QRect(0, 82, 64, 1), QColor(0xFF, 0xD6, 0xB3));
     return image;
 }
 
-QImage categoryHeading()
+QImage categoryHeading(int scale)
 {
-    QImage image = newCanvas(203, 24);
+    QImage image = newCanvas(203, 24, scale);
     QPainter painter(&image);
     prepare(painter);
-    painter.fillRect(image.rect(), verticalGradient(QRectF(0, 0, 1, 24), palette::kAccentLight,
-                                                    palette::kAccent));
+    painter.fillRect(
+        QRect(0, 0, 203, 24),
+        verticalGradient(QRectF(0, 0, 1, 24), palette::kAccentLight, palette::kAccent));
     painter.fillRect(QRect(0, 0, 203, 1), QColor(0xFF, 0xB5, 0x7A));
     painter.fillRect(QRect(0, 23, 203, 1), palette::kAccentDark);
 
@@ -60,9 +63,9 @@ constexpr int kThumbnailSide = 80;
 
 // The square both stand-ins of an item picture are drawn on: a light grey ground with a thin
 // border, the size of the thumbnail square.
-QImage thumbnailCard()
+QImage thumbnailCard(int scale)
 {
-    QImage image = newCanvas(kThumbnailSide, kThumbnailSide, QColor(0xF5, 0xF5, 0xF5));
+    QImage image = newCanvas(kThumbnailSide, kThumbnailSide, scale, QColor(0xF5, 0xF5, 0xF5));
     QPainter painter(&image);
     prepare(painter);
     painter.setPen(QPen(QColor(0xDD, 0xDD, 0xDD), 1));
@@ -86,9 +89,9 @@ void drawPictureGlyph(QPainter &painter, const QColor &frame, const QColor &hill
 
 }  // namespace
 
-QImage standbyThumbnail()
+QImage standbyThumbnail(int scale)
 {
-    QImage image = thumbnailCard();
+    QImage image = thumbnailCard(scale);
     QPainter painter(&image);
     prepare(painter);
     drawPictureGlyph(painter, QColor(0xC4, 0xC4, 0xC4), QColor(0xD2, 0xD2, 0xD2));
@@ -101,9 +104,9 @@ QImage standbyThumbnail()
     return image;
 }
 
-QImage noPictureThumbnail()
+QImage noPictureThumbnail(int scale)
 {
-    QImage image = thumbnailCard();
+    QImage image = thumbnailCard(scale);
     QPainter painter(&image);
     prepare(painter);
     // The same glyph, paler, struck through: nothing more is on its way.
@@ -121,9 +124,9 @@ QImage noPictureThumbnail()
     return image;
 }
 
-QImage parentMarker()
+QImage parentMarker(int scale)
 {
-    QImage image = newCanvas(8, 9);
+    QImage image = newCanvas(8, 9, scale);
     QPainter painter(&image);
     prepare(painter);
     painter.setPen(Qt::NoPen);

@@ -126,6 +126,79 @@ std::optional<std::pair<int, int>> readSize(const TZipFile &archive, const Expec
     return std::nullopt;
 }
 
+// The names of the archive's entries, as stored.
+std::vector<std::string> entryNames(const fs::path &file)
+{
+    int error = 0;
+    zip_t *zip = zip_open(file.c_str(), ZIP_RDONLY, &error);
+    std::vector<std::string> names;
+    if (zip == nullptr)
+        return names;
+    for (zip_int64_t i = 0; i < zip_get_num_entries(zip, 0); ++i)
+        names.emplace_back(zip_get_name(zip, zip_uint64_t(i), 0));
+    zip_close(zip);
+    return names;
+}
+
+// The frames of the picture entry name, read through the loader the application uses for its
+// extension; nothing when that loader fails or the picture is empty.
+std::optional<std::vector<RgbaImage>> readFrames(const TZipFile &archive, const std::string &name)
+{
+    const std::size_t dot = name.rfind('.');
+    const std::string base = name.substr(0, dot);
+    const std::string extension = name.substr(dot);
+    const auto still = [](bool read, const TDecodedPicture &picture) {
+        return read && !picture.Empty() ? std::optional<std::vector<RgbaImage>>({picture.Image()})
+                                        : std::nullopt;
+    };
+    if (extension == ".bmp") {
+        TBitmap bitmap;
+        return still(archive.ReadBitmap(base, bitmap), bitmap);
+    }
+    if (extension == ".png") {
+        TPngImage png;
+        return still(archive.ReadPng(base, png), png);
+    }
+    if (extension == ".jpg") {
+        TJpegImage jpeg;
+        if (!archive.ReadJpeg(base, jpeg) || jpeg.Decoded().empty())
+            return std::nullopt;
+        return std::vector<RgbaImage>{jpeg.Decoded()};
+    }
+    TGifImage gif;
+    if (extension != ".gif" || !archive.ReadGif(base, gif) || gif.Empty())
+        return std::nullopt;
+    std::vector<RgbaImage> frames;
+    for (const GifFrame &frame : gif.Frames())
+        frames.push_back(frame.image);
+    return frames;
+}
+
+// "xin_1.bmp" -> "xin_1@2x.bmp"
+std::string twiceSizeName(const std::string &name)
+{
+    const std::size_t dot = name.rfind('.');
+    return name.substr(0, dot) + std::string(kDoubleSizeSuffix) + name.substr(dot);
+}
+
+// How many 2 x 2 blocks of image hold more than one colour: none for a picture whose pixels were
+// only doubled.
+int blocksWithDetail(const RgbaImage &image)
+{
+    int count = 0;
+    for (int y = 0; y + 1 < image.height; y += 2)
+        for (int x = 0; x + 1 < image.width; x += 2) {
+            const auto pixel = [&](int dx, int dy) {
+                const std::uint8_t *p = image.row(y + dy) + (x + dx) * 4;
+                return std::vector<std::uint8_t>(p, p + 4);
+            };
+            if (pixel(1, 0) != pixel(0, 0) || pixel(0, 1) != pixel(0, 0) ||
+                pixel(1, 1) != pixel(0, 0))
+                ++count;
+        }
+    return count;
+}
+
 int transparentPixels(const RgbaImage &image)
 {
     int count = 0;
@@ -167,6 +240,40 @@ TEST_F(PackedArchive, HoldsEveryPictureAtItsLayoutSize)
         }
         EXPECT_EQ(size->second, picture.height) << picture.base;
     }
+}
+
+TEST_F(PackedArchive, HoldsEveryPictureAgainDrawnAtTwiceItsSize)
+{
+    const TZipFile archive(archivePath().string());
+    int designed = 0;
+    int twins = 0;
+    for (const std::string &name : entryNames(archivePath())) {
+        if (name == "config.ini")
+            continue;
+        if (name.find(kDoubleSizeSuffix) != std::string::npos) {
+            ++twins;
+            continue;
+        }
+        ++designed;
+        SCOPED_TRACE(name);
+        const auto small = readFrames(archive, name);
+        const auto large = readFrames(archive, twiceSizeName(name));
+        ASSERT_TRUE(small);
+        ASSERT_TRUE(large);
+        ASSERT_EQ(large->size(), small->size());
+        for (std::size_t i = 0; i < small->size(); ++i) {
+            const RgbaImage &one = (*small)[i];
+            const RgbaImage &two = (*large)[i];
+            ASSERT_EQ(two.width, 2 * one.width);
+            ASSERT_EQ(two.height, 2 * one.height);
+            // Drawn afresh at that size, so that edges and captions have detail within each
+            // block of four pixels that doubling the designed picture's pixels would not give.
+            EXPECT_GT(blocksWithDetail(two), one.width * one.height / 20);
+        }
+    }
+    EXPECT_GT(designed, 0);
+    // Every twin belongs to a designed picture.
+    EXPECT_EQ(twins, designed);
 }
 
 TEST_F(PackedArchive, LoadingAnimationLoopsWithoutEndOverTransparency)
@@ -252,7 +359,8 @@ TEST_F(PackedArchive, EveryEntryIsEncryptedAndOnlyBitmapsAndTextAreDeflated)
     zip_t *zip = zip_open(archivePath().c_str(), ZIP_RDONLY, &error);
     ASSERT_NE(zip, nullptr);
     const zip_int64_t count = zip_get_num_entries(zip, 0);
-    EXPECT_EQ(count, 1 + 7 + 21 + 12 + 20);
+    // The settings, and every picture at its designed size and at twice that size.
+    EXPECT_EQ(count, 1 + 2 * (7 + 21 + 12 + 20));
     for (zip_int64_t i = 0; i < count; ++i) {
         zip_stat_t stat;
         ASSERT_EQ(zip_stat_index(zip, zip_uint64_t(i), 0, &stat), 0);

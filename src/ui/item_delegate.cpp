@@ -263,16 +263,21 @@ ItemDelegate::TextField ItemDelegate::field(int x, int y, int right, const QFont
         return {QRect(x, y, width, m_titleMetrics.height()), y + m_titleMetrics.ascent(),
                 m_titleMetrics.elidedText(content, Qt::ElideRight, width), &font, colour};
     const int baseline = y + m_valueMetrics.ascent();
-    const auto placed = [&](const QFont &face, const QFontMetrics &metrics) {
+    const auto placed = [&](const QFont &face, const QFontMetrics &metrics, const QString &shown) {
         return TextField{QRect(x, baseline - metrics.ascent(), width, metrics.height()), baseline,
-                         metrics.elidedText(content, Qt::ElideRight, width), &face, colour};
+                         shown, &face, colour};
     };
-    if (m_valueMetrics.horizontalAdvance(content) <= width || m_smallerValues.empty())
-        return placed(m_valueFont, m_valueMetrics);
-    for (const Face &smaller : m_smallerValues)
-        if (smaller.metrics.horizontalAdvance(content) <= width)
-            return placed(smaller.font, smaller.metrics);
-    return placed(m_smallerValues.back().font, m_smallerValues.back().metrics);
+    // Qt's own test of whether the text fits: elidedText cuts it exactly when it does not.
+    const QFont *face = &m_valueFont;
+    const QFontMetrics *metrics = &m_valueMetrics;
+    QString shown = metrics->elidedText(content, Qt::ElideRight, width);
+    for (auto smaller = m_smallerValues.begin();
+         shown != content && smaller != m_smallerValues.end(); ++smaller) {
+        face = &smaller->font;
+        metrics = &smaller->metrics;
+        shown = metrics->elidedText(content, Qt::ElideRight, width);
+    }
+    return placed(*face, *metrics, shown);
 }
 
 std::vector<ItemDelegate::TextField> ItemDelegate::textFields(const TTaoBaoData &record) const

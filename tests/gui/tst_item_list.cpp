@@ -748,6 +748,7 @@ void ItemListTest::textsOfAnyLengthStayInTheirBoxes()
         {"a price that is no number", "T", "x", "面议面议面议面议面议面议面议面议", 2147483647,
          123456789012.5},
         {"latin title without blanks", std::string(300, 'W'), std::string(80, 'M'), "0.01", 0, 0},
+        {"five wide digits", "毛巾", "店", "88888.88", 20650, 888.88},
     };
     const ItemDelegate &delegate = list().Delegate();
     const int buttonsLeft = 600;
@@ -761,6 +762,14 @@ void ItemListTest::textsOfAnyLengthStayInTheirBoxes()
         item.Shop = ShopKind::Tmall;
         const std::vector<ItemDelegate::TextField> fields = delegate.textFields(item);
         QVERIFY2(fields.size() >= 10, c.name);
+        // Sales up to seven digits always show whole, in a smaller face when they must.
+        if (c.volume < 10'000'000) {
+            QVERIFY2(std::any_of(fields.begin(), fields.end(),
+                                 [&](const ItemDelegate::TextField &field) {
+                                     return field.text == QString::number(c.volume);
+                                 }),
+                     c.name);
+        }
         for (std::size_t i = 0; i < fields.size(); ++i) {
             const ItemDelegate::TextField &field = fields[i];
             const QString what = QStringLiteral("%1: \"%2\"").arg(c.name, field.text);

@@ -3,6 +3,7 @@
 #include "ui/category_model.h"
 
 #include <QPainter>
+#include <QTreeView>
 
 #include <algorithm>
 
@@ -49,7 +50,8 @@ void CategoryDelegate::paint(QPainter *painter, const QStyleOptionViewItem &opti
     const int textX = level == 0 ? 12 : 10 * level + 12;
     if (category->IsParent == "true" && !m_parentMarker.isNull()) {
         // The marker points right while the category is closed and down while it is open.
-        if (option.state & QStyle::State_Open) {
+        const auto *tree = qobject_cast<const QTreeView *>(option.widget);
+        if (tree && tree->isExpanded(index)) {
             painter->save();
             const QPointF centre =
                 QRectF(QPointF(markerX, kMarkerTop), m_parentMarker.size()).center();

@@ -1,8 +1,11 @@
+#include "ui/category_delegate.h"
 #include "ui/category_model.h"
 
 #include <QAbstractItemModelTester>
+#include <QPainter>
 #include <QSignalSpy>
 #include <QTest>
+#include <QTreeView>
 
 #include <memory>
 #include <string>
@@ -43,6 +46,7 @@ private slots:
     void failedLevelStaysUnloadedAndIsAskedAgain();
     void levelGoesUnderTheCategoryOfItsParentId_data();
     void levelGoesUnderTheCategoryOfItsParentId();
+    void markerPointsRightWhenClosedAndDownWhenOpen();
 
 private:
     std::unique_ptr<CategoryModel> m_model;
@@ -157,6 +161,56 @@ void CategoryModelTest::levelGoesUnderTheCategoryOfItsParentId()
     QCOMPARE(inserted.at(0).at(2).toInt(), first + 1);
     QCOMPARE(CategoryModel::category(m_model->index(first, 0, expected))->Cid, std::string("901"));
     QCOMPARE(m_model->findCategory(902).parent(), expected);
+}
+
+void CategoryModelTest::markerPointsRightWhenClosedAndDownWhenOpen()
+{
+    // A triangle pointing right, on a transparent square.
+    QImage right(8, 8, QImage::Format_ARGB32_Premultiplied);
+    right.fill(Qt::transparent);
+    {
+        QPainter painter(&right);
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(Qt::black);
+        const QPoint corners[] = {{0, 0}, {7, 4}, {0, 7}};
+        painter.drawPolygon(corners, 3);
+    }
+    QTreeView tree;
+    CategoryDelegate delegate(right);
+    tree.setItemDelegate(&delegate);
+    tree.setModel(m_model.get());
+    tree.setHeaderHidden(true);
+    tree.setRootIsDecorated(false);
+    tree.resize(200, 200);
+    tree.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&tree));
+    const QModelIndex parent = m_model->index(1, 0);
+    // Where the delegate draws a top-level row's marker.
+    const auto marker = [&] {
+        const QRect row = tree.visualRect(parent);
+        QImage drawn =
+            tree.viewport()->grab(QRect(row.topLeft() + QPoint(3, 7), right.size())).toImage();
+        return drawn.convertToFormat(QImage::Format_RGB32);
+    };
+    const auto onWhite = [](const QImage &picture) {
+        QImage flat(picture.size(), QImage::Format_RGB32);
+        flat.fill(Qt::white);
+        QPainter(&flat).drawImage(0, 0, picture);
+        return flat;
+    };
+    const auto darkPixels = [](const QImage &image) {
+        int dark = 0;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x)
+                dark += qGray(image.pixel(x, y)) < 128 ? 1 : 0;
+        return dark;
+    };
+    tree.collapse(parent);
+    const QImage closed = marker();
+    QVERIFY(darkPixels(closed) > 10);
+    QCOMPARE(closed, onWhite(right));
+    tree.expand(parent);
+    QCOMPARE(marker(), onWhite(right.transformed(QTransform().rotate(90))));
 }
 
 QTEST_MAIN(CategoryModelTest)

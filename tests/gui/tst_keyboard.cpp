@@ -252,6 +252,7 @@ void KeyboardTest::focusedRowShowsAMarkOnlyWithTheFocus()
 void KeyboardTest::tabReachesEveryControlInTheWindowsOrder()
 {
     Tfrm_main &window = m_fixture.window();
+    window.LoadCategoryLevel("0");
     search(QStringLiteral("mini"));
     // From the top left: the favourites button, the categories, (the sort box, which only
     // today's search uses and is off here), the keyword, the search button, the sort buttons,
@@ -263,10 +264,11 @@ void KeyboardTest::tabReachesEveryControlInTheWindowsOrder()
         ui(window).b_sc};
     QVERIFY(!ui(window).cb_paixu->isEnabled());
     ui(window).b_sc->setFocus();
-    QStringList reached;
     for (QWidget *control : expected) {
-        reached << QApplication::focusWidget()->objectName();
         QCOMPARE(QApplication::focusWidget(), control);
+        // A list or tree reached by Tab shows its focused row at once.
+        if (auto *view = qobject_cast<QAbstractItemView *>(control))
+            QVERIFY2(view->currentIndex().isValid(), qPrintable(control->objectName()));
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
     }
     // 返回 joins the order in the favourites view, after the sort buttons.

@@ -712,7 +712,7 @@ void ItemListTest::previewGoesWhenThePointerOrTheWindowLeaves()
     // The window goes to the background.
     hover();
     m_window->activateWindow();
-    QTest::qWaitForWindowActive(m_window.get());
+    QVERIFY(QTest::qWaitForWindowActive(m_window.get()));
     QWidget other;
     other.show();
     other.activateWindow();

@@ -10,7 +10,7 @@ packages=(
   qt6-base-dev qt6-translations-l10n libgl-dev
   libcurl4-openssl-dev libzip-dev zlib1g-dev
   libjpeg62-turbo-dev libjpeg-turbo-progs libpng-dev libgif-dev
-  libssl-dev libpugixml-dev libsqlite3-dev sqlite3
+  libssl-dev openssl libpugixml-dev libsqlite3-dev sqlite3
   libcpp-httplib-dev libgtest-dev libgmock-dev libbenchmark-dev
   fonts-noto-cjk xvfb xauth xdotool x11-utils hyperfine curl jq bc
   dbus at-spi2-core python3-pyatspi

@@ -23,6 +23,18 @@ ExchangeFailure DescribeFailure(const std::exception &error)
     case HttpError::Reason::Timeout:
         failure.kind = ExchangeFailure::Kind::Timeout;
         break;
+    case HttpError::Reason::NameUnknown:
+        failure.kind = ExchangeFailure::Kind::NameUnknown;
+        break;
+    case HttpError::Reason::Certificate:
+        failure.kind = ExchangeFailure::Kind::Certificate;
+        break;
+    case HttpError::Reason::Dropped:
+        failure.kind = ExchangeFailure::Kind::Dropped;
+        break;
+    case HttpError::Reason::Proxy:
+        failure.kind = ExchangeFailure::Kind::Proxy;
+        break;
     case HttpError::Reason::Status:
         failure.kind = ExchangeFailure::Kind::HttpStatus;
         failure.httpStatus = http->status();
@@ -53,6 +65,7 @@ ExchangeFailure ReadRefusal(const XmlElement &root)
     };
     failure.code = child("code");
     failure.message = child("msg");
+    failure.subCode = child("sub_code");
     failure.subMessage = child("sub_msg");
     return failure;
 }

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstdlib>
 #include <mutex>
 #include <optional>
 #include <utility>
@@ -51,6 +52,8 @@ struct Transfer {
     // What became of the transfer that ended with result: nothing for a 2xx reply, else the
     // error that says why there is no body.
     std::optional<HttpError> outcome(CURLcode result) const;
+    // The kind of failure libcurl's result stands for.
+    HttpError::Reason reasonOf(CURLcode result) const;
 };
 
 std::size_t collectBody(char *data, std::size_t size, std::size_t count, void *user)
@@ -98,6 +101,10 @@ Transfer::Transfer(curl_slist *headers, long httpVersion)
     curl_easy_setopt(easy, CURLOPT_XFERINFOFUNCTION, checkAbort);
     curl_easy_setopt(easy, CURLOPT_XFERINFODATA, this);
     curl_easy_setopt(easy, CURLOPT_NOPROGRESS, 0L);
+    // An authority file named by CURL_CA_BUNDLE, as the curl program takes it, so that a
+    // private authority is trusted without touching the system's store.
+    if (const char *file = std::getenv("CURL_CA_BUNDLE"); file && *file)
+        curl_easy_setopt(easy, CURLOPT_CAINFO, file);
 }
 
 void Transfer::prepare(const std::string &address, long connectTimeoutMs, long totalTimeoutMs,
@@ -116,6 +123,45 @@ void Transfer::prepare(const std::string &address, long connectTimeoutMs, long t
     curl_easy_setopt(easy, CURLOPT_MAXFILESIZE_LARGE, curl_off_t(maxBodyBytes));
 }
 
+HttpError::Reason Transfer::reasonOf(CURLcode result) const
+{
+    using Reason = HttpError::Reason;
+    // A proxy that answers the tunnel's CONNECT with an error status.
+    long tunnel = 0;
+    curl_easy_getinfo(easy, CURLINFO_HTTP_CONNECTCODE, &tunnel);
+    if (tunnel >= 300)
+        return Reason::Proxy;
+    switch (result) {
+    case CURLE_OPERATION_TIMEDOUT:
+        return Reason::Timeout;
+    case CURLE_TOO_MANY_REDIRECTS:
+    case CURLE_UNSUPPORTED_PROTOCOL:
+        return Reason::Redirect;
+    case CURLE_COULDNT_RESOLVE_HOST:
+        return Reason::NameUnknown;
+    case CURLE_COULDNT_RESOLVE_PROXY:
+    case CURLE_PROXY:
+        return Reason::Proxy;
+    case CURLE_PEER_FAILED_VERIFICATION:
+    case CURLE_SSL_CACERT_BADFILE:
+    case CURLE_SSL_ISSUER_ERROR:
+    case CURLE_SSL_PINNEDPUBKEYNOTMATCH:
+        return Reason::Certificate;
+    case CURLE_PARTIAL_FILE:
+    case CURLE_RECV_ERROR:
+    case CURLE_SEND_ERROR:
+    case CURLE_GOT_NOTHING:
+    case CURLE_HTTP2:
+    case CURLE_HTTP2_STREAM:
+        return Reason::Dropped;
+    case CURLE_COULDNT_CONNECT:
+        // libcurl says the same whether the server or the proxy in front of it is down.
+        return HttpClient::usesProxy(wire) ? Reason::Proxy : Reason::Connection;
+    default:
+        return Reason::Connection;
+    }
+}
+
 std::optional<HttpError> Transfer::outcome(CURLcode result) const
 {
     if (result != CURLE_OK) {
@@ -129,10 +175,7 @@ std::optional<HttpError> Transfer::outcome(CURLcode result) const
             reason = HttpError::Reason::Aborted;
         } else {
             text = error[0] != '\0' ? error : curl_easy_strerror(result);
-            if (result == CURLE_OPERATION_TIMEDOUT)
-                reason = HttpError::Reason::Timeout;
-            else if (result == CURLE_TOO_MANY_REDIRECTS || result == CURLE_UNSUPPORTED_PROTOCOL)
-                reason = HttpError::Reason::Redirect;
+            reason = reasonOf(result);
         }
         return HttpError("GET " + wire + ": " + text, reason);
     }
@@ -385,6 +428,83 @@ std::vector<ParallelFetch::Result> ParallelFetch::wait()
             h.endAll(kBrokeDown, HttpError::Reason::Connection);
     }
     return std::exchange(h.ended, {});
+}
+
+namespace {
+
+std::string environmentValue(const char *name)
+{
+    const char *value = std::getenv(name);
+    return value ? std::string(value) : std::string();
+}
+
+std::string lowerCase(std::string_view text)
+{
+    std::string lower(text);
+    std::transform(lower.begin(), lower.end(), lower.begin(),
+                   [](unsigned char c) { return char(std::tolower(c)); });
+    return lower;
+}
+
+// Whether the no_proxy list (names separated by commas or blanks, "*" for every host, a
+// leading "." allowed) names host or a domain that ends it.
+bool exempt(std::string_view list, const std::string &host)
+{
+    std::size_t begin = 0;
+    while (begin < list.size()) {
+        std::size_t end = list.find_first_of(", ", begin);
+        if (end == std::string_view::npos)
+            end = list.size();
+        std::string entry = lowerCase(list.substr(begin, end - begin));
+        begin = end + 1;
+        if (entry.empty())
+            continue;
+        if (entry == "*")
+            return true;
+        if (entry.front() == '.')
+            entry.erase(0, 1);
+        if (host == entry || (host.size() > entry.size() && host.ends_with(entry) &&
+                              host[host.size() - entry.size() - 1] == '.'))
+            return true;
+    }
+    return false;
+}
+
+}  // namespace
+
+bool HttpClient::usesProxy(std::string_view address)
+{
+    const std::size_t colon = address.find("://");
+    if (colon == std::string_view::npos)
+        return false;
+    const std::string scheme = lowerCase(address.substr(0, colon));
+    std::string_view rest = address.substr(colon + 3);
+    rest = rest.substr(0, rest.find_first_of("/?#"));
+    if (const std::size_t at = rest.rfind('@'); at != std::string_view::npos)
+        rest = rest.substr(at + 1);
+    std::string host;
+    if (!rest.empty() && rest.front() == '[')
+        host = std::string(rest.substr(1, rest.find(']') - 1));
+    else
+        host = std::string(rest.substr(0, rest.find(':')));
+    host = lowerCase(host);
+    // libcurl reads http_proxy in lower case only, since HTTP_PROXY may be set by a web server
+    // for its scripts from a request's header.
+    std::string proxy = scheme == "https" ? environmentValue("https_proxy") : std::string();
+    if (scheme == "https" && proxy.empty())
+        proxy = environmentValue("HTTPS_PROXY");
+    if (scheme == "http")
+        proxy = environmentValue("http_proxy");
+    if (proxy.empty())
+        proxy = environmentValue("all_proxy");
+    if (proxy.empty())
+        proxy = environmentValue("ALL_PROXY");
+    if (proxy.empty())
+        return false;
+    std::string noProxy = environmentValue("no_proxy");
+    if (noProxy.empty())
+        noProxy = environmentValue("NO_PROXY");
+    return !exempt(noProxy, host);
 }
 
 const char *HttpClient::redirectProtocols(std::string_view address)

@@ -20,8 +20,12 @@ namespace quenbo {
 class HttpError : public std::runtime_error {
 public:
     enum class Reason {
-        Connection,  // no connection: a name that does not resolve, a refusal, a dropped line
-        Timeout,     // the connection or the whole transfer took longer than allowed
+        Connection,   // no connection: the server refuses it or cannot be reached
+        Timeout,      // the connection or the whole transfer took longer than allowed
+        NameUnknown,  // the server's name does not resolve
+        Certificate,  // the server's certificate cannot be verified
+        Dropped,      // the connection broke off in the middle of the answer
+        Proxy,        // the proxy cannot be reached or refused the connection
         Status,      // the server answered with a status other than 2xx; see status()
         TooLarge,    // the body is longer than the client takes
         Aborted,     // the abort flag was set
@@ -60,6 +64,12 @@ public:
     ~HttpClient();
     HttpClient(const HttpClient &) = delete;
     HttpClient &operator=(const HttpClient &) = delete;
+
+    // Whether libcurl sends a transfer to address through a proxy named by the environment
+    // (http_proxy for http://, https_proxy or HTTPS_PROXY for https://, else all_proxy or
+    // ALL_PROXY), unless no_proxy or NO_PROXY names its host ("*", a host, or a domain that
+    // ends the host's name).
+    static bool usesProxy(std::string_view address);
 
     // Time-outs for the connection and for the whole transfer, redirects included.
     void setTimeouts(long connectMs, long totalMs);

@@ -107,6 +107,14 @@ SearchSession::Step SearchSession::choosePage(std::string_view text)
     return loadCurrentPage();
 }
 
+SearchSession::Step SearchSession::reload()
+{
+    if (!m_lastQuery)
+        return {Step::Kind::Load, m_lastAddress, {}};
+    m_pageNo = m_loadedPage;
+    return loadCurrentPage();
+}
+
 void SearchSession::enterFavourites()
 {
     m_pagingEnabled = false;

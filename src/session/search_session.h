@@ -61,6 +61,9 @@ public:
     // The page whose number text was chosen in the page list (page 1 for a text that is not a
     // page of the search); loaded also when it is the page shown.
     Step choosePage(std::string_view text);
+    // The list shown asked for again: the page of the last search that loaded, with a fresh
+    // signature, or before any search the start-up list.
+    Step reload();
     // The favourites are listed: the page strip goes off and any item page load out is
     // dropped.
     void enterFavourites();

@@ -1,5 +1,7 @@
 #include "session/status_line.h"
 
+#include <algorithm>
+#include <regex>
 #include <utility>
 
 namespace quenbo {
@@ -33,6 +35,58 @@ bool StatusLine::alarming() const
     return m_alarms[shown()];
 }
 
+std::vector<std::string> StatusLine::failures() const
+{
+    std::vector<std::size_t> standing;
+    for (std::size_t topic = 0; topic < m_texts.size(); ++topic)
+        if (m_alarms[topic] && !m_texts[topic].empty())
+            standing.push_back(topic);
+    std::sort(standing.begin(), standing.end(),
+              [this](std::size_t a, std::size_t b) { return m_setAt[a] > m_setAt[b]; });
+    std::vector<std::string> texts;
+    for (const std::size_t topic : standing)
+        texts.push_back(m_texts[topic]);
+    return texts;
+}
+
+namespace {
+
+// The seconds in the platform's "This ban will last for 71 more seconds"; empty when the text
+// says none.
+std::string banSeconds(const std::string &text)
+{
+    static const std::regex seconds(R"((\d{1,9}) more seconds?)");
+    std::smatch found;
+    return std::regex_search(text, found, seconds) ? found[1].str() : std::string();
+}
+
+}  // namespace
+
+std::string DescribeRefusal(const ExchangeFailure &failure)
+{
+    // The item id of the old form, which today's item methods refuse.
+    if (failure.subCode == "-4003" ||
+        failure.subMessage.find("升级后的新商品ID") != std::string::npos)
+        return "商品编号是旧版编号，平台已不再接受";
+    const std::string &code = failure.code;
+    if (code == "7") {
+        const std::string seconds = banSeconds(failure.subMessage + " " + failure.message);
+        return seconds.empty() ? "调用次数超过平台限制，请稍后再试"
+                               : "调用次数超过平台限制，" + seconds + " 秒后可再试";
+    }
+    if (code == "25")
+        return "签名无效，请检查 App_Secret";
+    if (code == "28" || code == "29")
+        return "应用标识 App_Key 无效";
+    if (code == "11" || code == "12" || code == "13")
+        return "没有调用此接口的权限";
+    if (code == "40" || code == "41" || code == "43")
+        return "请求的参数无效";
+    if (code == "10")
+        return "平台服务暂时不可用，请稍后再试";
+    return {};
+}
+
 std::string DescribeForUser(const ExchangeFailure &failure)
 {
     using Kind = ExchangeFailure::Kind;
@@ -43,6 +97,14 @@ std::string DescribeForUser(const ExchangeFailure &failure)
         return "无法连接到服务器";
     case Kind::Timeout:
         return "服务器没有及时回答（连接超时）";
+    case Kind::NameUnknown:
+        return "找不到服务器";
+    case Kind::Certificate:
+        return "服务器证书无法验证";
+    case Kind::Dropped:
+        return "连接中断";
+    case Kind::Proxy:
+        return "代理服务器无法连接";
     case Kind::HttpStatus:
         return "服务器返回 HTTP " + std::to_string(failure.httpStatus);
     case Kind::TooLarge:
@@ -56,13 +118,17 @@ std::string DescribeForUser(const ExchangeFailure &failure)
     case Kind::Refused:
         break;
     }
-    std::string text = failure.message;
+    // The platform's own words follow the sentence for its code.
+    std::string own = failure.message;
     if (!failure.subMessage.empty())
-        text += (text.empty() ? "" : " — ") + failure.subMessage;
-    if (text.empty())
-        text =
-            failure.code.empty() ? "平台拒绝了请求" : "平台拒绝了请求（错误 " + failure.code + "）";
-    return text;
+        own += (own.empty() ? "" : " — ") + failure.subMessage;
+    const std::string sentence = DescribeRefusal(failure);
+    if (sentence.empty() && own.empty())
+        return failure.code.empty() ? "平台拒绝了请求"
+                                    : "平台拒绝了请求（错误 " + failure.code + "）";
+    if (sentence.empty())
+        return own;
+    return own.empty() ? sentence : sentence + "（" + own + "）";
 }
 
 std::string FailureLine(const std::string &what, const ExchangeFailure &failure)

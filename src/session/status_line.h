@@ -5,6 +5,7 @@
 #include <array>
 #include <cstddef>
 #include <string>
+#include <vector>
 
 namespace quenbo {
 
@@ -22,6 +23,10 @@ public:
     std::string text() const;
     // Whether the text shown is a failure.
     bool alarming() const;
+    // The topic whose text shows; meaningful while text() is not empty.
+    Topic shownTopic() const { return shown() == 0 ? Topic::Items : Topic::Categories; }
+    // Every failure still standing, the newest first: what the line's tooltip lists.
+    std::vector<std::string> failures() const;
 
 private:
     static std::size_t index(Topic topic) { return topic == Topic::Items ? 0 : 1; }
@@ -35,8 +40,15 @@ private:
     std::size_t m_clock = 0;
 };
 
+// A sentence in Chinese for a refusal of the gateway whose code (or sub_code) the platform
+// publishes: call limits (with how long the ban lasts), a bad signature or key, a missing
+// permission, invalid parameters, the refusal of an old-form item id; empty for another one.
+std::string DescribeRefusal(const ExchangeFailure &failure);
+
 // The words for what went wrong: the kind of failure in Chinese, and for the gateway's refusal
-// its own msg and sub_msg, as in "App Call Limited — This ban will last for 71 more seconds".
+// the sentence for its code followed by its own msg and sub_msg, as in
+// "调用次数超过平台限制，71 秒后可再试（App Call Limited — This ban will last for 71 more
+// seconds）".
 std::string DescribeForUser(const ExchangeFailure &failure);
 
 // A failed exchange as the status line says it: what failed ("搜索失败"), a full-width colon,

@@ -132,6 +132,7 @@ protected:
     void showEvent(QShowEvent *event) override;
     void moveEvent(QMoveEvent *event) override;
     void changeEvent(QEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     // ufrmmain_layout.cpp: controls, menus, tab order, layout
@@ -152,6 +153,11 @@ private:
     void ConnectCommands();
     // "退出": closes the window, which ends the application.
     void N2Click();
+    // "刷新" (F5): asks again for what the list shows (the favourites, the page of the last
+    // search, or the start-up list) and for the top categories when they failed.
+    void N_RefreshClick();
+    // A press on the status line while it shows a failure: asks again for what failed.
+    void RetryShownFailure();
     // "数据缓存": copies the item's check mark into DataCache; it takes effect at exit.
     void N4Click();
     // "在线帮助" and "意见反馈": open the maker's help and feedback pages in the browser.
@@ -213,7 +219,7 @@ private:
     // The controls, named as the layout names them (their object names too).
     QMenuBar *MenuBar = nullptr;
     QAction *N1 = nullptr, *N2 = nullptr, *N3 = nullptr, *N4 = nullptr, *N5 = nullptr,
-            *N6 = nullptr, *N7 = nullptr, *N8 = nullptr;
+            *N6 = nullptr, *N7 = nullptr, *N8 = nullptr, *N_Refresh = nullptr;
     QMenu *Pop_MShop = nullptr;
     QAction *N_Cashback = nullptr, *N_Db = nullptr, *N_CopyLink = nullptr, *N_CopyTitle = nullptr,
             *N10 = nullptr, *N_Goshop = nullptr;

@@ -4,12 +4,17 @@
 #include "core/ucommon.h"
 #include "gateway/gateway_exchanges.h"
 #include "gateway/version_check.h"
+#include "ui/application.h"
 #include "ui/browser_opener.h"
 #include "ui/message_box.h"
+#include "ui/picture_button.h"
+#include "ui/uleftTree.h"
 
 #include <QAction>
 #include <QClipboard>
 #include <QGuiApplication>
+#include <QLabel>
+#include <QMouseEvent>
 
 #include <string_view>
 
@@ -25,6 +30,8 @@ constexpr std::string_view kFeedbackPagePath = "/blog/post/3.html";
 void Tfrm_main::ConnectCommands()
 {
     connect(N2, &QAction::triggered, this, &Tfrm_main::N2Click);
+    connect(N_Refresh, &QAction::triggered, this,
+            [this] { runHandler([this] { N_RefreshClick(); }); });
     connect(N4, &QAction::triggered, this, &Tfrm_main::N4Click);
     connect(N7, &QAction::triggered, this, &Tfrm_main::N7Click);
     connect(N8, &QAction::triggered, this, &Tfrm_main::N8Click);
@@ -37,6 +44,37 @@ void Tfrm_main::ConnectCommands()
 void Tfrm_main::N2Click()
 {
     close();
+}
+
+void Tfrm_main::N_RefreshClick()
+{
+    FLeftTree->RetryTopLevel();
+    if (b_fshop->isVisible())
+        b_scClick();
+    else
+        RunStep(FSession->reload());
+}
+
+void Tfrm_main::RetryShownFailure()
+{
+    if (!FStatus.alarming())
+        return;
+    if (FStatus.shownTopic() == StatusLine::Topic::Categories)
+        FLeftTree->RetryTopLevel();
+    else if (b_fshop->isVisible())
+        b_scClick();
+    else
+        RunStep(FSession->reload());
+}
+
+bool Tfrm_main::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == L_Status && event->type() == QEvent::MouseButtonRelease &&
+        static_cast<QMouseEvent *>(event)->button() == Qt::LeftButton) {
+        runHandler([this] { RetryShownFailure(); });
+        return true;
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 void Tfrm_main::N4Click()

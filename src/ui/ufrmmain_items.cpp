@@ -109,6 +109,17 @@ void Tfrm_main::ShowProgress()
     palette.setColor(QPalette::WindowText,
                      FStatus.alarming() ? QColor(192, 0, 0) : QColor(76, 76, 76));
     L_Status->setPalette(palette);
+    // Every failure still standing, newest first, for the tooltip and a screen reader; a press
+    // on a failure asks again.
+    QStringList failures;
+    for (const std::string &failure : FStatus.failures())
+        failures << QString::fromStdString(failure);
+    L_Status->setToolTip(failures.join(u'\n'));
+    L_Status->setAccessibleDescription(failures.join(u'\n'));
+    if (FStatus.alarming())
+        L_Status->setCursor(Qt::PointingHandCursor);
+    else
+        L_Status->unsetCursor();
     // The busy cursor shows over the list while a page loads (the category tree's presenter
     // sets its own); the rest of the window works as ever.
     if (FSession->loading())

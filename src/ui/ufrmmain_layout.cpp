@@ -144,6 +144,9 @@ void Tfrm_main::CreateControls()
     L_Status->setTextFormat(Qt::PlainText);
     L_Status->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     L_Status->setFont(fontWithPixels("新宋体", 12));
+    L_Status->setAccessibleName(QStringLiteral("状态"));
+    // A press on a failure asks again for what failed.
+    L_Status->installEventFilter(this);
 
     trm_load = new QTimer(this);
     trm_load->setObjectName(QStringLiteral("trm_load"));
@@ -184,6 +187,9 @@ void Tfrm_main::CreateMenus()
 
     QMenu *file = submenu("N1", "文   件(&F)");
     N1 = file->menuAction();
+    N_Refresh = item(file, "N_Refresh", "刷新");
+    N_Refresh->setShortcut(QKeySequence(Qt::Key_F5));
+    file->addSeparator();
     N2 = item(file, "N2", "退出");
     QMenu *settings = submenu("N3", "设   置(&S)");
     N3 = settings->menuAction();

@@ -461,7 +461,8 @@ void CommandsTest::exitClosesTheWindow()
 {
     auto window = showWindow();
     QVERIFY(window);
-    QVERIFY(chooseFromMenuBar(*window, ui(window).N1->menu(), Qt::Key_F));
+    // 退出 follows 刷新.
+    QVERIFY(chooseFromMenuBar(*window, ui(window).N1->menu(), Qt::Key_F, 1));
     QVERIFY(!window->isVisible());
     QVERIFY(m_messages.empty());
 }

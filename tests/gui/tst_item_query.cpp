@@ -7,12 +7,14 @@
 #include "local_http_server.h"
 #include "platform/http_client.h"
 #include "sandbox/sandbox_server.h"
+#include "ui/picture_button.h"
 #include "ui/skin.h"
 #include "ui/uItemTree.h"
 #include "ui/ufrmmain.h"
 #include "window_controls.h"
 
 #include <QLabel>
+#include <QLineEdit>
 #include <QTest>
 #include <QTimer>
 
@@ -48,6 +50,7 @@ private slots:
     void failedAnswersLeaveTheListEmptyAndSaySo_data();
     void failedAnswersLeaveTheListEmptyAndSaySo();
     void searchWithoutItemsSaysSo();
+    void everyStandingFailureIsListedAndRefreshAsksAgain();
 
 private:
     void postFault(const std::string &form);
@@ -178,11 +181,13 @@ void ItemQueryTest::failedAnswersLeaveTheListEmptyAndSaySo_data()
     QTest::newRow("malformed") << "malformed" << unreadable;
     QTest::newRow("redirect_loop")
         << "redirect_loop" << QStringLiteral("搜索失败：服务器的转向无法跟随");
-    QTest::newRow("drop") << "drop" << QStringLiteral("搜索失败：无法连接到服务器");
+    QTest::newRow("drop") << "drop" << QStringLiteral("搜索失败：连接中断");
     QTest::newRow("network down") << "down" << QStringLiteral("搜索失败：无法连接到服务器");
     QTest::newRow("time-out") << "slow"
                               << QStringLiteral("搜索失败：服务器没有及时回答（连接超时）");
-    QTest::newRow("bad signature") << QString() << QStringLiteral("搜索失败：Invalid Signature");
+    QTest::newRow("bad signature")
+        << QString()
+        << QStringLiteral("搜索失败：签名无效，请检查 App_Secret（Invalid Signature）");
 }
 
 void ItemQueryTest::failedAnswersLeaveTheListEmptyAndSaySo()
@@ -215,6 +220,47 @@ void ItemQueryTest::failedAnswersLeaveTheListEmptyAndSaySo()
     m_window->LoadItemPage(m_window->BuildItemQuery(SearchMode::Keyword, "连衣裙", "", 1));
     QVERIFY(waitForGateway(*m_window));
     QVERIFY(ui(m_window).L_Status->text().startsWith(QStringLiteral("共 ")));
+    QVERIFY(waitForWorkers());
+}
+
+void ItemQueryTest::everyStandingFailureIsListedAndRefreshAsksAgain()
+{
+    QVERIFY(showWithoutStartup(*m_window));
+    ui(m_window).pnl_load->hide();
+    // The start-up list and the top categories both fail.
+    postFault("path=/index.xml&kind=not_found&times=1");
+    postFault("path=/router/rest&method=taobao.itemcats.get&kind=not_found&times=1");
+    m_window->trm_loadTimer();
+    QVERIFY(waitForGateway(*m_window));
+    QLabel *status = ui(m_window).L_Status;
+    QVERIFY(status->text().contains(QStringLiteral("载入失败")));
+    // The line says the newest; its tooltip, and what a screen reader reads, lists both.
+    const QStringList listed = status->toolTip().split(u'\n');
+    QCOMPARE(listed.size(), 2);
+    QCOMPARE(listed.front(), status->text());
+    QVERIFY(status->toolTip().contains(QStringLiteral("推荐商品载入失败：服务器返回 HTTP 404")));
+    QVERIFY(status->toolTip().contains(QStringLiteral("分类载入失败：服务器返回 HTTP 404")));
+    QCOMPARE(status->accessibleDescription(), status->toolTip());
+    QCOMPARE(ui(m_window).itemTree->model()->rowCount(), 0);
+
+    // F5 asks again for both: the start-up list comes back without a restart.
+    QTest::keyClick(m_window.get(), Qt::Key_F5);
+    QVERIFY(waitForGateway(*m_window));
+    QVERIFY(ui(m_window).itemTree->model()->rowCount() > 0);
+    QVERIFY(ui(m_window).vlefttree->model()->rowCount() > 0);
+    QVERIFY(status->text().isEmpty());
+    QVERIFY(status->toolTip().isEmpty());
+
+    // A press on a failure shown asks again for what failed: here a search's page.
+    postFault("path=/router/rest&method=taobao.taobaoke.items.get&kind=not_found&times=1");
+    ui(m_window).E_Serch->setText(QStringLiteral("连衣裙"));
+    QTest::mouseClick(ui(m_window).b_Srech, Qt::LeftButton);
+    QVERIFY(waitForGateway(*m_window));
+    QVERIFY(status->text().startsWith(QStringLiteral("搜索失败")));
+    QTest::mouseClick(status, Qt::LeftButton);
+    QVERIFY(waitForGateway(*m_window));
+    QVERIFY(status->text().startsWith(QStringLiteral("共 ")));
+    QVERIFY(ui(m_window).itemTree->model()->rowCount() > 0);
     QVERIFY(waitForWorkers());
 }
 

@@ -424,7 +424,8 @@ private:
         return result && result->status == 200;
     }
 
-    // "退出" from the file menu (Alt+F, Return), then the window's destruction, bounded.
+    // "退出", the file menu's last entry (Alt+F, Up, Return), then the window's destruction,
+    // bounded.
     void close()
     {
         m_watchdog.beat("closing window " + std::to_string(m_tally.sessions));
@@ -432,8 +433,10 @@ private:
         m_window->activateWindow();
         if (QTest::qWaitForWindowActive(m_window.get())) {
             QTest::keyClick(m_window.get(), Qt::Key_F, Qt::AltModifier);
-            if (QMenu *file = ui(m_window).N1->menu(); QApplication::activePopupWidget() == file)
+            if (QMenu *file = ui(m_window).N1->menu(); QApplication::activePopupWidget() == file) {
+                QTest::keyClick(file, Qt::Key_Up);
                 QTest::keyClick(file, Qt::Key_Return);
+            }
         }
         m_window.reset();
         const double took = std::chrono::duration<double>(Clock::now() - from).count();

@@ -329,8 +329,8 @@ passed "Return: the sandbox received the item search of category $category"
 
 # -- Closing -----------------------------------------------------------------------------------
 open_popup "the File menu (Alt+F)" alt+f
-# The File menu's only entry is 退出; Down makes it the active one, whichever was before.
-press Down Return
+# 退出 is the File menu's last entry; Up makes it the active one, whichever was before.
+press Up Return
 limit=$(plus "$(now)" 60)
 while alive "$window" "$window_start" && before "$(now)" "$limit"; do sleep 0.1; done
 alive "$window" "$window_start" && fail "quenbo did not exit within 60 s of 退出"
@@ -339,5 +339,5 @@ wait "$window" || status=$?
 window=
 [ $status -eq 0 ] || fail "quenbo ended with status $status after 退出"
 opened_count_is 6 || fail "more addresses were opened: $(opened)"
-passed "Alt+F, Down, Return on 退出: quenbo exited with status 0"
+passed "Alt+F, Up, Return on 退出: quenbo exited with status 0"
 echo "PASS"

@@ -2,13 +2,17 @@
 
 #include "local_http_server.h"
 #include "sandbox/sandbox_server.h"
+#include "temp_dir.h"
 
 #include <gtest/gtest.h>
 
 #include <atomic>
 #include <chrono>
+#include <cstdlib>
 #include <map>
+#include <memory>
 #include <mutex>
+#include <optional>
 #include <thread>
 
 namespace quenbo {
@@ -361,6 +365,164 @@ TEST(HttpClientConnection, AFailedConnectionIsAnError)
     }
     HttpClient http;
     EXPECT_THROW(http.get("http://127.0.0.1:" + std::to_string(port) + "/"), HttpError);
+}
+
+// Sets an environment variable for the length of a scope, and puts back what was there.
+class ScopedEnvironment {
+public:
+    ScopedEnvironment(const char *name, const std::string &value)
+        : m_name(name)
+    {
+        if (const char *old = std::getenv(name))
+            m_old = old;
+        ::setenv(name, value.c_str(), 1);
+    }
+    ~ScopedEnvironment()
+    {
+        if (m_old)
+            ::setenv(m_name, m_old->c_str(), 1);
+        else
+            ::unsetenv(m_name);
+    }
+    ScopedEnvironment(const ScopedEnvironment &) = delete;
+    ScopedEnvironment &operator=(const ScopedEnvironment &) = delete;
+
+private:
+    const char *m_name;
+    std::optional<std::string> m_old;
+};
+
+// The reason a GET of address fails with; nothing when it succeeds.
+std::optional<HttpError::Reason> failureOf(const std::string &address)
+{
+    HttpClient http;
+    http.setTimeouts(5000, 10000);
+    try {
+        http.get(address);
+    } catch (const HttpError &error) {
+        return error.reason();
+    }
+    return std::nullopt;
+}
+
+// A TLS server on a free loopback port whose certificate, made for 127.0.0.1 by the openssl
+// program, no authority of the system's store signed.
+class PrivateTlsServer {
+public:
+    PrivateTlsServer()
+    {
+        const std::string command =
+            "openssl req -x509 -newkey rsa:2048 -nodes -days 2 -subj /CN=127.0.0.1 "
+            "-addext subjectAltName=IP:127.0.0.1 -keyout '" +
+            (m_folder / "key.pem").string() + "' -out '" + certificate() + "' 2>/dev/null";
+        if (std::system(command.c_str()) != 0)
+            return;
+        m_server = std::make_unique<httplib::SSLServer>(certificate().c_str(),
+                                                        (m_folder / "key.pem").string().c_str());
+        m_server->Get("/", [](const httplib::Request &, httplib::Response &res) {
+            res.set_content("secure", "text/plain");
+        });
+        m_port = m_server->bind_to_any_port("127.0.0.1");
+        m_thread = std::thread([this] { m_server->listen_after_bind(); });
+        // stop() only ends a server that already runs, so the destructor must not come earlier.
+        for (int i = 0; i < 5000 && !m_server->is_running(); ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    ~PrivateTlsServer()
+    {
+        if (m_server)
+            m_server->stop();
+        if (m_thread.joinable())
+            m_thread.join();
+    }
+
+    bool running() const { return m_port > 0; }
+    std::string baseUrl() const { return "https://127.0.0.1:" + std::to_string(m_port); }
+    std::string certificate() const { return (m_folder / "cert.pem").string(); }
+
+private:
+    testsupport::TempDir m_folder;
+    std::unique_ptr<httplib::SSLServer> m_server;
+    std::thread m_thread;
+    int m_port = 0;
+};
+
+TEST(HttpClientFailures, EachIsNamedForWhatItIs)
+{
+    using Reason = HttpError::Reason;
+    int closedPort = 0;
+    {
+        LocalHttpServer closed;
+        closed.start();
+        closedPort = closed.port();
+    }
+    const std::string closed = "http://127.0.0.1:" + std::to_string(closedPort) + "/";
+    sandbox::SandboxServer sandbox(sandbox::SandboxConfig{});
+    sandbox.start();
+    PrivateTlsServer tls;
+    ASSERT_TRUE(tls.running()) << "the openssl program could not make a certificate";
+
+    EXPECT_EQ(failureOf(closed), Reason::Connection);
+    // The .invalid domain never resolves.
+    EXPECT_EQ(failureOf("http://quenbo-test.invalid/"), Reason::NameUnknown);
+    EXPECT_EQ(failureOf(sandbox.baseUrl() + "/bate.txt?__fault=drop"), Reason::Dropped);
+    EXPECT_EQ(failureOf(tls.baseUrl() + "/"), Reason::Certificate);
+    {
+        // An authority named as the curl program takes it is trusted.
+        ScopedEnvironment authority("CURL_CA_BUNDLE", tls.certificate());
+        EXPECT_EQ(failureOf(tls.baseUrl() + "/"), std::nullopt);
+    }
+    {
+        // A proxy that is not there, for plain and for secure addresses; no_proxy exempts.
+        ScopedEnvironment plain("http_proxy", closed);
+        ScopedEnvironment secure("https_proxy", closed);
+        EXPECT_EQ(failureOf(sandbox.baseUrl() + "/bate.txt"), Reason::Proxy);
+        EXPECT_EQ(failureOf(tls.baseUrl() + "/"), Reason::Proxy);
+        ScopedEnvironment exempt("no_proxy", "localhost, 127.0.0.1");
+        EXPECT_EQ(failureOf(sandbox.baseUrl() + "/bate.txt"), std::nullopt);
+    }
+}
+
+TEST(HttpClientProxy, FollowsTheEnvironmentAsLibcurlDoes)
+{
+    for (const char *name : {"http_proxy", "https_proxy", "HTTPS_PROXY", "all_proxy", "ALL_PROXY",
+                             "no_proxy", "NO_PROXY"})
+        ::unsetenv(name);
+    EXPECT_FALSE(HttpClient::usesProxy("http://example.com/"));
+    {
+        ScopedEnvironment proxy("http_proxy", "http://proxy:3128");
+        EXPECT_TRUE(HttpClient::usesProxy("http://example.com/"));
+        EXPECT_FALSE(HttpClient::usesProxy("https://example.com/"));
+        const struct {
+            const char *noProxy;
+            const char *address;
+            bool proxied;
+        } cases[] = {
+            {"*", "http://example.com/", false},
+            {"example.com", "http://EXAMPLE.com:8080/a", false},
+            {".example.com", "http://img.example.com/a", false},
+            {"example.com", "http://img.example.com/a", false},
+            {"ample.com", "http://example.com/", true},
+            {"other.org, 127.0.0.1", "http://127.0.0.1:9/", false},
+            {"other.org", "http://user@example.com/", true},
+        };
+        for (const auto &c : cases) {
+            ScopedEnvironment noProxy("no_proxy", c.noProxy);
+            EXPECT_EQ(HttpClient::usesProxy(c.address), c.proxied) << c.noProxy << " " << c.address;
+        }
+    }
+    {
+        ScopedEnvironment proxy("HTTPS_PROXY", "http://proxy:3128");
+        EXPECT_TRUE(HttpClient::usesProxy("https://example.com/"));
+        EXPECT_FALSE(HttpClient::usesProxy("http://example.com/"));
+    }
+    {
+        // HTTP_PROXY in capitals is not taken: a web server may set it from a request.
+        ScopedEnvironment proxy("HTTP_PROXY", "http://proxy:3128");
+        EXPECT_FALSE(HttpClient::usesProxy("http://example.com/"));
+        ScopedEnvironment all("ALL_PROXY", "socks5://proxy:1080");
+        EXPECT_TRUE(HttpClient::usesProxy("http://example.com/"));
+    }
 }
 
 TEST(HttpClientSandboxFaults, ReportsBrokenTransfersAndKeepsWorking)

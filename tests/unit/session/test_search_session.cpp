@@ -213,6 +213,18 @@ TEST(SearchSession, TheSearchsItemCountSetsItsLastPage)
     }
 }
 
+TEST(SearchSession, ReloadAsksAgainForWhatIsShown)
+{
+    SearchSession session([](const ItemQuery &query) { return describe(query); });
+    EXPECT_EQ(session.startupList("http://host/index.xml").address, "http://host/index.xml");
+    EXPECT_EQ(session.reload().address, "http://host/index.xml");
+    answer(session, session.keywordSearch("毛巾"), true, 4000);
+    answer(session, session.nextPage(), true, 4000);
+    // Page 3 failed: the reload asks for page 2, the page shown.
+    answer(session, session.nextPage(), false);
+    EXPECT_EQ(session.reload().address, "0/毛巾/0/2");
+}
+
 TEST(SearchSession, AFailedPageMovesNothing)
 {
     SearchSession session([](const ItemQuery &query) { return describe(query); });

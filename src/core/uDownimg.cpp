@@ -99,6 +99,12 @@ void TImgDown::BeginNextJob()
     const std::size_t at = FCommon.OnScreen.next(Jobs);
     TDownPic job = std::move(Jobs[at]);
     Jobs.erase(Jobs.begin() + std::ptrdiff_t(at));
+    // An item without a picture address has nothing to ask for: a request for the suffix
+    // alone would leave the machine as a host name through a proxy.
+    if (job.PicUrl.empty()) {
+        ReportFailure(job.NumIid);
+        return;
+    }
     // An id that is not a plain number has no cache file; there is nothing to fetch it into.
     std::optional<std::string> file = FCommon.Cache.fileName(job.NumIid);
     if (!file) {
@@ -130,9 +136,17 @@ void TImgDown::FinishJob(ParallelFetch::Result &result)
     }
     // The body is held only until it is written.
     const std::string body = std::move(result.body);
+    const ByteSpan bytes(reinterpret_cast<const std::uint8_t *>(body.data()), body.size());
+    // A picture cut short is not kept, so that it is fetched again rather than shown with its
+    // missing part grey from the cache for ever. An empty answer is kept as the empty file it
+    // is, which shows no picture.
+    if (!bytes.empty() && !JpegEndsWhole(bytes)) {
+        ReportFailure(done.job.NumIid);
+        return;
+    }
     TJpegImage picture;
     try {
-        picture.LoadFromBuffer({reinterpret_cast<const std::uint8_t *>(body.data()), body.size()});
+        picture.LoadFromBuffer(bytes);
     } catch (const std::exception &) {
         ReportFailure(done.job.NumIid);
         return;

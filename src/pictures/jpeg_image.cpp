@@ -126,6 +126,17 @@ private:
 
 }  // namespace
 
+bool JpegEndsWhole(ByteSpan data)
+{
+    for (std::size_t end = data.size(); end >= 2; --end) {
+        if (data.size() - end > kJpegTrailingBytes)
+            return false;
+        if (data[end - 2] == 0xFF && data[end - 1] == 0xD9)
+            return true;
+    }
+    return false;
+}
+
 void CheckJpegHeader(ByteSpan data, int *width, int *height)
 {
     JpegReader reader(data);

@@ -50,4 +50,12 @@ private:
 // downloaded picture before it is cached.
 void CheckJpegHeader(ByteSpan data, int *width = nullptr, int *height = nullptr);
 
+// Whether a JPEG buffer holds its end-of-image marker near its end (at most
+// kJpegTrailingBytes of padding may follow it), as a picture that arrived whole does. In the
+// compressed data a 0xFF byte is always followed by a stuffed zero or a restart marker, so
+// the marker's two bytes cannot stand there; a buffer cut short ends without it, and libjpeg
+// would show its missing part grey.
+inline constexpr std::size_t kJpegTrailingBytes = 512;
+bool JpegEndsWhole(ByteSpan data);
+
 }  // namespace quenbo

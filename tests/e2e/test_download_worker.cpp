@@ -239,6 +239,26 @@ TEST_F(DownloadWorkerTest, DownloadAddressIsThePictureAddressWithSuffix)
     EXPECT_FALSE(fs::exists(cacheFile(itemId(4))));
 }
 
+TEST_F(DownloadWorkerTest, AnItemWithoutAPictureAddressAsksForNothing)
+{
+    const std::size_t before = m_sandbox->receivedCount();
+    startWorker({{itemId(6), ""}, job(7)});
+    ASSERT_TRUE(waitForWorkers());
+    EXPECT_EQ(m_sandbox->receivedSince(before),
+              std::vector<std::string>{"/pic/" + itemId(7) + "_b.jpg"});
+    EXPECT_EQ(failed(), std::vector<std::string>{itemId(6)});
+    EXPECT_EQ(refreshed(), std::vector<std::string>{itemId(7)});
+}
+
+TEST_F(DownloadWorkerTest, APictureCutShortIsNotKept)
+{
+    setFault(itemId(8), "truncated");
+    startWorker({job(8)});
+    ASSERT_TRUE(waitForWorkers());
+    EXPECT_EQ(failed(), std::vector<std::string>{itemId(8)});
+    EXPECT_FALSE(fs::exists(cacheFile(itemId(8))));
+}
+
 TEST_F(DownloadWorkerTest, AtMostFourWorkerThreadsRunAtOnce)
 {
     // Twelve batches of slow pictures: the later batches wait for a free slot, then every

@@ -1150,7 +1150,8 @@ void ItemListTest::pictureFaultFailsOnlyItsOwnJob_data()
     QTest::addColumn<bool>("secondStored");  // the faulty picture gets a cache file
     QTest::newRow("not found") << "not_found" << false;
     QTest::newRow("html body") << "html" << false;
-    QTest::newRow("truncated") << "truncated" << true;
+    // A picture cut short is not kept: it is fetched again next time.
+    QTest::newRow("truncated") << "truncated" << false;
     QTest::newRow("empty body") << "empty" << true;
     QTest::newRow("redirect loop") << "redirect_loop" << false;
     QTest::newRow("dropped") << "drop" << false;

@@ -98,6 +98,34 @@ TEST(CheckJpegHeader, RefusesWhatIsNotAJpegHeader)
     }
 }
 
+TEST(JpegEndsWhole, TellsAWholePictureFromOneCutShort)
+{
+    const std::vector<std::uint8_t> whole = EncodeJpeg(test::gradientImage(64, 64, false));
+    const auto cut = [&](std::size_t size) {
+        return std::vector<std::uint8_t>(whole.begin(), whole.begin() + std::ptrdiff_t(size));
+    };
+    const auto padded = [&](std::size_t padding) {
+        std::vector<std::uint8_t> bytes = whole;
+        bytes.insert(bytes.end(), padding, 0);
+        return bytes;
+    };
+    const struct {
+        const char *name;
+        std::vector<std::uint8_t> bytes;
+        bool complete;
+    } cases[] = {
+        {"whole", whole, true},
+        {"padding after the end marker", padded(kJpegTrailingBytes), true},
+        {"more padding than a picture carries", padded(kJpegTrailingBytes + 1), false},
+        {"the end marker's last byte missing", cut(whole.size() - 1), false},
+        {"cut in the middle of the scan", cut(whole.size() / 2), false},
+        {"cut after its first hundred bytes", cut(100), false},
+        {"nothing", {}, false},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(JpegEndsWhole(c.bytes), c.complete) << c.name;
+}
+
 TEST(TJpegImage, KeepsTheBytesAndDecodesOnFirstUseOnly)
 {
     const RgbaImage source = test::gradientImage(32, 24, false);

@@ -26,10 +26,10 @@ public:
         Certificate,  // the server's certificate cannot be verified
         Dropped,      // the connection broke off in the middle of the answer
         Proxy,        // the proxy cannot be reached or refused the connection
-        Status,      // the server answered with a status other than 2xx; see status()
-        TooLarge,    // the body is longer than the client takes
-        Aborted,     // the abort flag was set
-        Redirect,    // too many redirects, or one to a scheme the transfer may not follow
+        Status,       // the server answered with a status other than 2xx; see status()
+        TooLarge,     // the body is longer than the client takes
+        Aborted,      // the abort flag was set
+        Redirect,     // too many redirects, or one to a scheme the transfer may not follow
     };
 
     explicit HttpError(const std::string &message, Reason reason = Reason::Connection,

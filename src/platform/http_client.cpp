@@ -386,6 +386,14 @@ void ParallelFetch::add(std::uint64_t tag, const std::string &address)
     transfer->tag = tag;
     transfer->prepare(address, HttpClient::kConnectTimeoutMs, HttpClient::kTotalTimeoutMs,
                       HttpClient::kMaxBodyBytes, m_abort);
+    // Over TLS the host may offer HTTP/2: a transfer waits for the connection being made to learn
+    // that and then shares it, rather than opening a connection of its own; plain http never
+    // multiplexes and starts at once.
+    curl_easy_setopt(
+        transfer->easy, CURLOPT_PIPEWAIT,
+        long(transfer->wire.size() >= 8 &&
+             std::equal(transfer->wire.begin(), transfer->wire.begin() + 8, "https://",
+                        [](char a, char b) { return std::tolower((unsigned char)a) == b; })));
     h.running.push_back(std::move(transfer));
     // A handle the multi handle refuses is ended at once; taking it out again is harmless.
     if (curl_multi_add_handle(h.connections.multi, h.running.back()->easy) != CURLM_OK)

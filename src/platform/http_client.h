@@ -108,7 +108,8 @@ private:
 
 // Several GETs in flight at once, as a browser fetches the pictures of a page: at most
 // kMaxHostConnections connections to one host, and HTTP/2 streams on one connection where an
-// https:// host offers it. Each transfer follows HttpClient's rules: the same headers,
+// https:// host offers it (transfers to such a host wait for the first connection rather than
+// open their own). Each transfer follows HttpClient's rules: the same headers,
 // time-outs, body limit, redirects and schemes, and the same errors. Connections are kept for
 // later transfers. Not thread-safe: one thread drives it.
 class ParallelFetch {

@@ -8,12 +8,18 @@
 
 #include <atomic>
 #include <chrono>
+#include <csignal>
 #include <cstdlib>
+#include <fstream>
 #include <map>
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <set>
+#include <sstream>
+#include <sys/wait.h>
 #include <thread>
+#include <unistd.h>
 
 namespace quenbo {
 namespace {
@@ -481,6 +487,148 @@ TEST(HttpClientFailures, EachIsNamedForWhatItIs)
         ScopedEnvironment exempt("no_proxy", "localhost, 127.0.0.1");
         EXPECT_EQ(failureOf(sandbox.baseUrl() + "/bate.txt"), std::nullopt);
     }
+}
+
+// A free loopback port: bound, read and let go.
+int freePort()
+{
+    LocalHttpServer probe;
+    probe.start();
+    return probe.port();
+}
+
+// nginx on a free loopback port in front of base, over HTTPS and HTTP/2 with a certificate of a
+// private authority made by the openssl program; its access log names each request's
+// connection. /to-plain redirects to base's version file over plain http.
+class NginxInFront {
+public:
+    explicit NginxInFront(const std::string &base)
+    {
+        if (std::system("command -v nginx >/dev/null 2>&1") != 0)
+            return;
+        const std::string dir = m_folder.path().string();
+        const std::string command =
+            "openssl req -x509 -newkey rsa:2048 -nodes -days 2 -subj /CN=127.0.0.1 "
+            "-addext subjectAltName=IP:127.0.0.1 -keyout '" +
+            dir + "/key.pem' -out '" + certificate() + "' 2>/dev/null";
+        if (std::system(command.c_str()) != 0)
+            return;
+        m_port = freePort();
+        std::ofstream(dir + "/nginx.conf")
+            << "daemon off; master_process off; worker_processes 1;\n"
+            << "pid " << dir << "/nginx.pid;\n"
+            << "error_log " << dir << "/error.log;\n"
+            << "events { worker_connections 64; }\n"
+            << "http {\n"
+            << "  log_format connections '$connection $server_protocol $request_uri';\n"
+            << "  access_log " << dir << "/access.log connections;\n"
+            << "  client_body_temp_path " << dir << "; proxy_temp_path " << dir << ";\n"
+            << "  fastcgi_temp_path " << dir << "; uwsgi_temp_path " << dir << ";\n"
+            << "  scgi_temp_path " << dir << ";\n"
+            << "  server {\n"
+            << "    listen 127.0.0.1:" << m_port << " ssl http2;\n"
+            << "    ssl_certificate " << certificate() << ";\n"
+            << "    ssl_certificate_key " << dir << "/key.pem;\n"
+            << "    location = /to-plain { return 302 " << base << "/bate.txt; }\n"
+            << "    location / { proxy_pass " << base << "; proxy_http_version 1.1;\n"
+            << "                 proxy_set_header Connection \"\"; }\n"
+            << "  }\n"
+            << "}\n";
+        m_pid = ::fork();
+        if (m_pid == 0) {
+            ::execlp("nginx", "nginx", "-e", (dir + "/error.log").c_str(), "-p", dir.c_str(), "-c",
+                     (dir + "/nginx.conf").c_str(), static_cast<char *>(nullptr));
+            ::_exit(127);
+        }
+        // Ready once it answers.
+        for (int i = 0; i < 500; ++i) {
+            HttpClient probe;
+            probe.setTimeouts(200, 500);
+            try {
+                ScopedEnvironment authority("CURL_CA_BUNDLE", certificate());
+                HttpClient trusted;
+                trusted.setTimeouts(200, 2000);
+                trusted.get(baseUrl() + "/bate.txt");
+                m_ready = true;
+                break;
+            } catch (const HttpError &) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            }
+        }
+    }
+    ~NginxInFront()
+    {
+        if (m_pid > 0) {
+            ::kill(m_pid, SIGTERM);
+            ::waitpid(m_pid, nullptr, 0);
+        }
+    }
+    NginxInFront(const NginxInFront &) = delete;
+    NginxInFront &operator=(const NginxInFront &) = delete;
+
+    bool ready() const { return m_ready; }
+    std::string baseUrl() const { return "https://127.0.0.1:" + std::to_string(m_port); }
+    std::string certificate() const { return (m_folder / "cert.pem").string(); }
+    // The access log's lines: connection number, protocol, target.
+    std::vector<std::string> accessLog() const
+    {
+        std::ifstream in(m_folder / "access.log");
+        std::vector<std::string> lines;
+        for (std::string line; std::getline(in, line);)
+            lines.push_back(line);
+        return lines;
+    }
+
+private:
+    testsupport::TempDir m_folder;
+    int m_port = 0;
+    pid_t m_pid = -1;
+    bool m_ready = false;
+};
+
+TEST(HttpClientNginx, PicturesOverHttp2ShareOneConnectionAndHttpsNeverFallsToPlain)
+{
+    sandbox::SandboxServer sandbox(sandbox::SandboxConfig{});
+    sandbox.start();
+    NginxInFront nginx(sandbox.baseUrl());
+    ASSERT_TRUE(nginx.ready()) << "nginx did not start in front of the sandbox";
+    ScopedEnvironment authority("CURL_CA_BUNDLE", nginx.certificate());
+
+    // Twelve pictures asked for at once.
+    ParallelFetch fetch;
+    const std::vector<sandbox::Item> &items = sandbox.catalogue().items();
+    for (std::uint64_t i = 0; i < 12; ++i)
+        fetch.add(i, nginx.baseUrl() + "/pic/" + items[i].numIid + "_b.jpg");
+    std::size_t arrived = 0;
+    while (fetch.pending() > 0)
+        for (const ParallelFetch::Result &result : fetch.wait()) {
+            EXPECT_FALSE(result.error) << result.error->what();
+            arrived += result.body.empty() ? 0 : 1;
+        }
+    EXPECT_EQ(arrived, 12u);
+    std::set<std::string> connections;
+    for (const std::string &line : nginx.accessLog()) {
+        std::istringstream fields(line);
+        std::string connection, protocol;
+        fields >> connection >> protocol;
+        if (line.find("/pic/") != std::string::npos) {
+            connections.insert(connection);
+            EXPECT_EQ(protocol, "HTTP/2.0") << line;
+        }
+    }
+    EXPECT_EQ(connections.size(), 1u);
+
+    // A transfer that starts over HTTPS is never redirected to plain http: the plain server
+    // receives nothing.
+    const std::size_t before = sandbox.receivedCount();
+    HttpClient http;
+    try {
+        http.get(nginx.baseUrl() + "/to-plain");
+        ADD_FAILURE() << "the redirect to plain http was followed";
+    } catch (const HttpError &error) {
+        EXPECT_EQ(error.reason(), HttpError::Reason::Redirect) << error.what();
+    }
+    EXPECT_EQ(sandbox.receivedCount(), before);
 }
 
 TEST(HttpClientProxy, FollowsTheEnvironmentAsLibcurlDoes)

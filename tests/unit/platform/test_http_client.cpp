@@ -11,6 +11,7 @@
 #include <csignal>
 #include <cstdlib>
 #include <fstream>
+#include <iterator>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -629,6 +630,80 @@ TEST(HttpClientNginx, PicturesOverHttp2ShareOneConnectionAndHttpsNeverFallsToPla
         EXPECT_EQ(error.reason(), HttpError::Reason::Redirect) << error.what();
     }
     EXPECT_EQ(sandbox.receivedCount(), before);
+}
+
+// tinyproxy on a free loopback port, in the foreground, logging to a file; CONNECT tunnels
+// are allowed to port 443 only, as it allows them by default.
+class Tinyproxy {
+public:
+    Tinyproxy()
+    {
+        if (std::system("command -v tinyproxy >/dev/null 2>&1") != 0)
+            return;
+        const std::string dir = m_folder.path().string();
+        m_port = freePort();
+        std::ofstream(dir + "/tinyproxy.conf")
+            << "Port " << m_port << "\nListen 127.0.0.1\nTimeout 30\nAllow 127.0.0.1\n"
+            << "LogFile \"" << dir << "/tinyproxy.log\"\nLogLevel Info\nMaxClients 20\n"
+            << "ConnectPort 443\n";
+        m_pid = ::fork();
+        if (m_pid == 0) {
+            ::execlp("tinyproxy", "tinyproxy", "-d", "-c", (dir + "/tinyproxy.conf").c_str(),
+                     static_cast<char *>(nullptr));
+            ::_exit(127);
+        }
+        for (int i = 0; i < 500 && !m_ready; ++i) {
+            std::ifstream log(dir + "/tinyproxy.log");
+            const std::string text((std::istreambuf_iterator<char>(log)), {});
+            m_ready = text.find("listening") != std::string::npos ||
+                      text.find("Listening") != std::string::npos;
+            if (!m_ready)
+                std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+    }
+    ~Tinyproxy()
+    {
+        if (m_pid > 0) {
+            ::kill(m_pid, SIGTERM);
+            ::waitpid(m_pid, nullptr, 0);
+        }
+    }
+    Tinyproxy(const Tinyproxy &) = delete;
+    Tinyproxy &operator=(const Tinyproxy &) = delete;
+
+    bool ready() const { return m_ready; }
+    std::string address() const { return "http://127.0.0.1:" + std::to_string(m_port); }
+    std::string log() const
+    {
+        std::ifstream in(m_folder / "tinyproxy.log");
+        return std::string((std::istreambuf_iterator<char>(in)), {});
+    }
+
+private:
+    testsupport::TempDir m_folder;
+    int m_port = 0;
+    pid_t m_pid = -1;
+    bool m_ready = false;
+};
+
+TEST(HttpClientTinyproxy, TransfersGoThroughTheProxyAndItsRefusalIsNamed)
+{
+    sandbox::SandboxServer sandbox(sandbox::SandboxConfig{});
+    sandbox.start();
+    NginxInFront nginx(sandbox.baseUrl());
+    ASSERT_TRUE(nginx.ready()) << "nginx did not start in front of the sandbox";
+    Tinyproxy proxy;
+    ASSERT_TRUE(proxy.ready()) << "tinyproxy did not start: " << proxy.log();
+    ScopedEnvironment plain("http_proxy", proxy.address());
+    ScopedEnvironment secure("https_proxy", proxy.address());
+    ScopedEnvironment authority("CURL_CA_BUNDLE", nginx.certificate());
+
+    // A plain request travels through the proxy, which says so in its log.
+    HttpClient http;
+    EXPECT_FALSE(http.get(sandbox.baseUrl() + "/bate.txt").empty());
+    EXPECT_NE(proxy.log().find("/bate.txt"), std::string::npos) << proxy.log();
+    // A tunnel to a port the proxy does not allow is refused by the proxy, and said so.
+    EXPECT_EQ(failureOf(nginx.baseUrl() + "/bate.txt"), HttpError::Reason::Proxy);
 }
 
 TEST(HttpClientProxy, FollowsTheEnvironmentAsLibcurlDoes)

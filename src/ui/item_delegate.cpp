@@ -109,6 +109,8 @@ ItemDelegate::ItemDelegate(const TCommon &common, const TZipFile &zip, QObject *
     m_labels = {label(kLeft, 50, "掌柜："), label(kMiddleLeft, 10, "淘宝价："),
                 label(kMiddleLeft, 50, "信  誉："), label(kRightLeft, 10, "购物返现："),
                 label(kRightLeft, 50, "30天销售记录：")};
+    // The seller follows its label's full width, colon included.
+    m_sellerLeft = kLeft + m_titleMetrics.horizontalAdvance(m_labels[Seller].text);
     for (int points = 14; points >= 10; --points) {
         const QFont face = rowFont(points, true);
         m_smallerValues.push_back({face, QFontMetrics(face)});
@@ -297,8 +299,7 @@ std::vector<ItemDelegate::TextField> ItemDelegate::textFields(const TTaoBaoData 
     const auto valueLeft = [this](Label label, int designed) {
         return std::max(designed, m_labels[label].box.right() + 1);
     };
-    add(kLeft + m_titleMetrics.horizontalAdvance(m_labels[Seller].text), 50, kMiddleLeft - kGap,
-        m_titleFont, kSellerColour, text(record.Nick));
+    add(m_sellerLeft, 50, kMiddleLeft - kGap, m_titleFont, kSellerColour, text(record.Nick));
     add(valueLeft(PriceLabel, kValueLeft), 5, kRightLeft - kGap, m_valueFont, kValueColour,
         text(record.Price));
     // Today's item search names no credit level but the kind of shop.

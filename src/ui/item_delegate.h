@@ -123,6 +123,7 @@ private:
     mutable std::unordered_map<char32_t, int> m_titleWidths;
     mutable std::unordered_map<std::int32_t, QImage> m_creditIcons;
     std::array<TextField, LabelCount> m_labels{};
+    int m_sellerLeft = 0;
     // The value face in the smaller sizes a wide number may take, largest first.
     std::vector<Face> m_smallerValues;
 };

@@ -158,6 +158,8 @@ private:
     void N_RefreshClick();
     // A press on the status line while it shows a failure: asks again for what failed.
     void RetryShownFailure();
+    // Asks again for the list shown: the favourites, or the session's reload.
+    void ReloadList();
     // "数据缓存": copies the item's check mark into DataCache; it takes effect at exit.
     void N4Click();
     // "在线帮助" and "意见反馈": open the maker's help and feedback pages in the browser.
@@ -206,13 +208,13 @@ private:
     void ListFavourites();
 
     std::int32_t Tag = 0;  // the shared direction toggle of the sort buttons
-    struct PendingSort {
+    struct RowSort {
         ItemSortKey key;
         bool ascending;
     };
     // A sort pressed while a page loads, and the sort of the rows shown.
-    std::optional<PendingSort> FPendingSort;
-    std::optional<PendingSort> FSortShown;
+    std::optional<RowSort> FPendingSort;
+    std::optional<RowSort> FSortShown;
     // The sort button of the rows' sort shows its direction by an arrow.
     void ShowSortArrows();
 

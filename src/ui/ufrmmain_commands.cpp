@@ -49,10 +49,7 @@ void Tfrm_main::N2Click()
 void Tfrm_main::N_RefreshClick()
 {
     FLeftTree->RetryTopLevel();
-    if (b_fshop->isVisible())
-        b_scClick();
-    else
-        RunStep(FSession->reload());
+    ReloadList();
 }
 
 void Tfrm_main::RetryShownFailure()
@@ -61,7 +58,15 @@ void Tfrm_main::RetryShownFailure()
         return;
     if (FStatus.shownTopic() == StatusLine::Topic::Categories)
         FLeftTree->RetryTopLevel();
-    else if (b_fshop->isVisible())
+    else
+        ReloadList();
+}
+
+void Tfrm_main::ReloadList()
+{
+    // 返回 shows exactly while the favourites are listed; isHidden does not depend on whether
+    // the window itself is on screen.
+    if (!b_fshop->isHidden())
         b_scClick();
     else
         RunStep(FSession->reload());

@@ -11,7 +11,7 @@ namespace quenbo {
 void Tfrm_main::SortBy(ItemSortKey key)
 {
     Tag = Tag == 0 ? 1 : 0;
-    FPendingSort = PendingSort{key, Tag == 0};
+    FPendingSort = RowSort{key, Tag == 0};
     ShowSortArrows();
     // A sort pressed while a page loads sorts that page when it arrives.
     if (!FSession->loading())
@@ -33,7 +33,7 @@ void Tfrm_main::ApplyPendingSort()
 
 void Tfrm_main::ShowSortArrows()
 {
-    const std::optional<PendingSort> &sort = FPendingSort ? FPendingSort : FSortShown;
+    const std::optional<RowSort> &sort = FPendingSort ? FPendingSort : FSortShown;
     for (const auto &[button, key] :
          {std::pair{b_xin, ItemSortKey::Credit}, std::pair{b_jiage, ItemSortKey::Price},
           std::pair{b_xiao, ItemSortKey::Sales}, std::pair{b_fan, ItemSortKey::CashBack}}) {

@@ -490,6 +490,43 @@ TEST(HttpClientFailures, EachIsNamedForWhatItIs)
     }
 }
 
+// A program started in the background for the length of a test, ended with SIGTERM.
+class ChildProcess {
+public:
+    ChildProcess() = default;
+    explicit ChildProcess(std::vector<std::string> arguments)
+    {
+        m_pid = ::fork();
+        if (m_pid == 0) {
+            std::vector<char *> argv;
+            for (std::string &argument : arguments)
+                argv.push_back(argument.data());
+            argv.push_back(nullptr);
+            ::execvp(argv[0], argv.data());
+            ::_exit(127);
+        }
+    }
+    ~ChildProcess()
+    {
+        if (m_pid > 0) {
+            ::kill(m_pid, SIGTERM);
+            ::waitpid(m_pid, nullptr, 0);
+        }
+    }
+    ChildProcess(ChildProcess &&other) noexcept
+        : m_pid(std::exchange(other.m_pid, -1))
+    {
+    }
+    ChildProcess &operator=(ChildProcess &&other) noexcept
+    {
+        std::swap(m_pid, other.m_pid);
+        return *this;
+    }
+
+private:
+    pid_t m_pid = -1;
+};
+
 // A free loopback port: bound, read and let go.
 int freePort()
 {
@@ -535,16 +572,10 @@ public:
             << "                 proxy_set_header Connection \"\"; }\n"
             << "  }\n"
             << "}\n";
-        m_pid = ::fork();
-        if (m_pid == 0) {
-            ::execlp("nginx", "nginx", "-e", (dir + "/error.log").c_str(), "-p", dir.c_str(), "-c",
-                     (dir + "/nginx.conf").c_str(), static_cast<char *>(nullptr));
-            ::_exit(127);
-        }
+        m_nginx =
+            ChildProcess({"nginx", "-e", dir + "/error.log", "-p", dir, "-c", dir + "/nginx.conf"});
         // Ready once it answers.
         for (int i = 0; i < 500; ++i) {
-            HttpClient probe;
-            probe.setTimeouts(200, 500);
             try {
                 ScopedEnvironment authority("CURL_CA_BUNDLE", certificate());
                 HttpClient trusted;
@@ -557,15 +588,6 @@ public:
             }
         }
     }
-    ~NginxInFront()
-    {
-        if (m_pid > 0) {
-            ::kill(m_pid, SIGTERM);
-            ::waitpid(m_pid, nullptr, 0);
-        }
-    }
-    NginxInFront(const NginxInFront &) = delete;
-    NginxInFront &operator=(const NginxInFront &) = delete;
 
     bool ready() const { return m_ready; }
     std::string baseUrl() const { return "https://127.0.0.1:" + std::to_string(m_port); }
@@ -583,7 +605,7 @@ public:
 private:
     testsupport::TempDir m_folder;
     int m_port = 0;
-    pid_t m_pid = -1;
+    ChildProcess m_nginx;  // after the folder, so that it ends before its files go
     bool m_ready = false;
 };
 
@@ -646,12 +668,7 @@ public:
             << "Port " << m_port << "\nListen 127.0.0.1\nTimeout 30\nAllow 127.0.0.1\n"
             << "LogFile \"" << dir << "/tinyproxy.log\"\nLogLevel Info\nMaxClients 20\n"
             << "ConnectPort 443\n";
-        m_pid = ::fork();
-        if (m_pid == 0) {
-            ::execlp("tinyproxy", "tinyproxy", "-d", "-c", (dir + "/tinyproxy.conf").c_str(),
-                     static_cast<char *>(nullptr));
-            ::_exit(127);
-        }
+        m_tinyproxy = ChildProcess({"tinyproxy", "-d", "-c", dir + "/tinyproxy.conf"});
         for (int i = 0; i < 500 && !m_ready; ++i) {
             std::ifstream log(dir + "/tinyproxy.log");
             const std::string text((std::istreambuf_iterator<char>(log)), {});
@@ -661,15 +678,6 @@ public:
                 std::this_thread::sleep_for(std::chrono::milliseconds(20));
         }
     }
-    ~Tinyproxy()
-    {
-        if (m_pid > 0) {
-            ::kill(m_pid, SIGTERM);
-            ::waitpid(m_pid, nullptr, 0);
-        }
-    }
-    Tinyproxy(const Tinyproxy &) = delete;
-    Tinyproxy &operator=(const Tinyproxy &) = delete;
 
     bool ready() const { return m_ready; }
     std::string address() const { return "http://127.0.0.1:" + std::to_string(m_port); }
@@ -682,7 +690,7 @@ public:
 private:
     testsupport::TempDir m_folder;
     int m_port = 0;
-    pid_t m_pid = -1;
+    ChildProcess m_tinyproxy;  // after the folder, so that it ends before its files go
     bool m_ready = false;
 };
 

@@ -6,6 +6,7 @@
 #include "gateway/gateway_exchanges.h"
 #include "ui/uItemTree.h"
 
+#include <QAbstractItemView>
 #include <QAction>
 #include <QComboBox>
 #include <QLabel>
@@ -75,13 +76,17 @@ void Tfrm_main::ApplyItemPage(std::uint64_t ticket, bool startupList, ItemPageAn
 void Tfrm_main::ShowPaging()
 {
     // The page list offers the pages the search has; 下一页 goes off on the last of them.
+    // While its list is open the user is choosing in it: an answer arriving then leaves it as
+    // it is, and the choice, when made, loads a page that shows it again.
     const int pages = FSession->lastPage();
-    if (cbox_pagecount->count() != pages) {
-        cbox_pagecount->clear();
-        for (int page = SearchSession::kFirstPage; page <= pages; ++page)
-            cbox_pagecount->addItem(QString::number(page));
+    if (!cbox_pagecount->view()->isVisible()) {
+        if (cbox_pagecount->count() != pages) {
+            cbox_pagecount->clear();
+            for (int page = SearchSession::kFirstPage; page <= pages; ++page)
+                cbox_pagecount->addItem(QString::number(page));
+        }
+        cbox_pagecount->setCurrentIndex(FSession->pageNo() - 1);
     }
-    cbox_pagecount->setCurrentIndex(FSession->pageNo() - 1);
     b_Pnext->setEnabled(FSession->pageNo() < pages);
     pnl_PageControls->setEnabled(FSession->pagingEnabled());
 }

@@ -376,6 +376,7 @@ void SearchPagingTest::pageListLoadsThePageChosen()
     const QRect entry = view->visualRect(pages->model()->index(6, 0));
     QTest::mouseClick(view->viewport(), Qt::LeftButton, Qt::NoModifier, entry.center());
     QTRY_COMPARE(m_received->gateway().size(), std::size_t(1));
+    QVERIFY(waitForGateway(*m_window));
     QCOMPARE(lastPageAsked(), std::string("7"));
     QCOMPARE(m_window->Session().pageNo(), 7);
     QCOMPARE(pages->currentText(), QStringLiteral("7"));

@@ -66,9 +66,9 @@ void TImgDown::StopWork()
 
 void TImgDown::Execute()
 {
-    // The connections are made here, on the worker's own thread, so that the page load that
-    // queued the jobs does not wait for them.
-    Fetch.emplace();
+    // The transfers go through the core object's hub, whose connections every worker shares
+    // and which keeps them from one page to the next.
+    Fetch.emplace(FCommon.PictureTransfers);
     Fetch->setAbortFlag(&Stopped);
     while (!Stopped) {
         // A job is taken only when a transfer can start at once, so a row scrolled into view
@@ -85,8 +85,8 @@ void TImgDown::Execute()
     }
     Jobs.clear();
     Running.clear();
-    // The connections go with the last job, not with the worker object, which the registry
-    // destroys later.
+    // The worker's share of the hub goes with the last job, not with the worker object, which
+    // the registry destroys later.
     Fetch.reset();
     // Stopped at shutdown: the registry has let go of this worker already.
     if (!Stopped)

@@ -3,6 +3,7 @@
 #include "core/uTypeData.h"
 #include "core/worker_registry.h"
 #include "platform/http_client.h"
+#include "platform/transfer_hub.h"
 
 #include <atomic>
 #include <cstdint>
@@ -24,12 +25,12 @@ class TCommon;
 // The creator, on the GUI thread, makes the worker (suspended), registers it with
 // TCommon::AddWorker, adds the jobs and starts it. Its thread runs as soon as one of
 // TCommon::DownloadSlots is free. The worker keeps up to kParallelDownloads transfers in
-// flight on one thread, taking next the job of the highest row on screen (TCommon::OnScreen)
-// and otherwise the jobs in order; a job whose picture is cached already only asks for a
-// repaint. A job that fails fails only itself and is reported by the failure hook, so that its
-// row stops waiting; after the last job the worker takes itself out of the registry and lets
-// go of its connections and buffers. StopWork ends it at shutdown without any further file,
-// repaint request or failure report.
+// flight through the core object's TransferHub, whose connections all workers share, taking next
+// the job of the highest row on screen (TCommon::OnScreen) and otherwise the jobs in order; a job
+// whose picture is cached already only asks for a repaint. A job that fails fails only itself and
+// is reported by the failure hook, so that its row stops waiting; after the last job the worker
+// takes itself out of the registry and lets go of its buffers. StopWork ends it at shutdown without
+// any further file, repaint request or failure report.
 class TImgDown final : public TWorker {
 public:
     // Item pictures are a few hundred pixels a side; a downloaded picture larger than this,
@@ -87,7 +88,7 @@ private:
     RefreshHook FFailedItem;
     const std::uint32_t FThreadId;
     std::deque<TDownPic> Jobs;
-    std::optional<ParallelFetch> Fetch;  // made when the thread starts, released after the jobs
+    std::optional<TransferHub::Line> Fetch;  // made when the thread starts, gone after the jobs
     std::map<std::uint64_t, InFlight> Running;
     std::uint64_t FNextTag = 0;
     std::atomic<bool> Stopped{false};

@@ -10,6 +10,7 @@
 #include "core/worker_registry.h"
 #include "core/worker_slots.h"
 #include "pictures/gif_image.h"
+#include "platform/transfer_hub.h"
 
 #include <cstdint>
 #include <memory>
@@ -34,6 +35,7 @@ struct CreditIconEntry {
 // - Cache: the picture cache;
 // - Favourites: the favourites store and the ids it holds;
 // - Workers and DownloadSlots: the registry of picture download workers and their threads;
+// - PictureTransfers: the workers' transfers and the connections they share;
 // - OnScreen: the item rows in view, whose pictures the workers fetch first;
 // - Categories and the credit icons: what the window's lists show besides a page's items
 //   (the item list's model owns those).
@@ -134,6 +136,8 @@ public:
     FavouritesStore Favourites;
     std::vector<CreditIconEntry> CreditIcons;
     std::vector<TShopClass> Categories;
+    // Declared before Workers, so it outlives every worker that uses it.
+    TransferHub PictureTransfers;
     // At most this many download workers' threads run at once; the others wait their turn.
     // Declared before Workers, so it outlives every worker.
     static constexpr std::size_t kMaxDownloadThreads = 4;

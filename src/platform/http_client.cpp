@@ -117,6 +117,8 @@ void Transfer::prepare(const std::string &address, long connectTimeoutMs, long t
     abort = abortFlag;
     error[0] = '\0';
     curl_easy_setopt(easy, CURLOPT_URL, wire.c_str());
+    // A reused handle may have run a HEAD last.
+    curl_easy_setopt(easy, CURLOPT_HTTPGET, 1L);
     curl_easy_setopt(easy, CURLOPT_REDIR_PROTOCOLS_STR, HttpClient::redirectProtocols(wire));
     curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT_MS, connectTimeoutMs);
     curl_easy_setopt(easy, CURLOPT_TIMEOUT_MS, totalTimeoutMs);
@@ -311,6 +313,9 @@ struct ParallelFetch::Handle {
     Handle()
     {
         curl_multi_setopt(connections.multi, CURLMOPT_MAX_HOST_CONNECTIONS, kMaxHostConnections);
+        // libcurl's own bound follows the transfers running, so the connections of a batch
+        // that has ended would be closed down to a few; these are kept for the next batches.
+        curl_multi_setopt(connections.multi, CURLMOPT_MAXCONNECTS, kKeptConnections);
         curl_multi_setopt(connections.multi, CURLMOPT_PIPELINING, long(CURLPIPE_MULTIPLEX));
     }
 
@@ -334,6 +339,17 @@ struct ParallelFetch::Handle {
         transfer->body = std::string();
         ended.push_back(std::move(result));
         spare.push_back(std::move(transfer));
+    }
+
+    // Ends every running transfer whose own abort flag is set. libcurl calls a transfer's
+    // progress callback only once it has a connection, so one waiting its turn for a
+    // connection to its host is ended here.
+    void endAborted()
+    {
+        for (std::size_t i = running.size(); i-- > 0;)
+            if (running[i]->abort && running[i]->abort->load())
+                end(i,
+                    HttpError("GET " + running[i]->wire + ": aborted", HttpError::Reason::Aborted));
     }
 
     // Ends every running transfer with the same error.
@@ -366,10 +382,22 @@ void ParallelFetch::setAbortFlag(const std::atomic<bool> *flag)
     m_abort = flag;
 }
 
-void ParallelFetch::add(std::uint64_t tag, const std::string &address)
+void ParallelFetch::add(std::uint64_t tag, const std::string &address,
+                        const std::atomic<bool> *abort)
+{
+    start(tag, address, abort ? abort : m_abort, false);
+}
+
+void ParallelFetch::connect(std::uint64_t tag, const std::string &address)
+{
+    start(tag, address, m_abort, true);
+}
+
+void ParallelFetch::start(std::uint64_t tag, const std::string &address,
+                          const std::atomic<bool> *abort, bool headOnly)
 {
     Handle &h = *m_handle;
-    if (m_abort && m_abort->load()) {
+    if (abort && abort->load()) {
         h.ended.push_back({tag,
                            {},
                            HttpError("GET " + HttpClient::wireAddress(address) + ": aborted",
@@ -385,7 +413,9 @@ void ParallelFetch::add(std::uint64_t tag, const std::string &address)
     }
     transfer->tag = tag;
     transfer->prepare(address, HttpClient::kConnectTimeoutMs, HttpClient::kTotalTimeoutMs,
-                      HttpClient::kMaxBodyBytes, m_abort);
+                      HttpClient::kMaxBodyBytes, abort);
+    if (headOnly)
+        curl_easy_setopt(transfer->easy, CURLOPT_NOBODY, 1L);
     // Over TLS the host may offer HTTP/2: a transfer waits for the connection being made to learn
     // that and then shares it, rather than opening a connection of its own; plain http never
     // multiplexes and starts at once.
@@ -399,6 +429,12 @@ void ParallelFetch::add(std::uint64_t tag, const std::string &address)
     if (curl_multi_add_handle(h.connections.multi, h.running.back()->easy) != CURLM_OK)
         h.end(h.running.size() - 1,
               HttpError("GET " + h.running.back()->wire + ": the connection handle failed"));
+}
+
+void ParallelFetch::wake()
+{
+    m_woken = true;
+    curl_multi_wakeup(m_handle->connections.multi);
 }
 
 std::size_t ParallelFetch::pending() const
@@ -416,6 +452,9 @@ std::vector<ParallelFetch::Result> ParallelFetch::wait()
             h.endAll("aborted", HttpError::Reason::Aborted);
             break;
         }
+        h.endAborted();
+        if (!h.ended.empty() || m_woken.exchange(false))
+            break;
         int still = 0;
         if (curl_multi_perform(multi, &still) != CURLM_OK) {
             h.endAll(kBrokeDown, HttpError::Reason::Connection);

@@ -111,10 +111,12 @@ private:
 // https:// host offers it (transfers to such a host wait for the first connection rather than
 // open their own). Each transfer follows HttpClient's rules: the same headers,
 // time-outs, body limit, redirects and schemes, and the same errors. Connections are kept for
-// later transfers. Not thread-safe: one thread drives it.
+// later transfers. Not thread-safe: one thread drives it, and only wake() may come from another.
 class ParallelFetch {
 public:
     static constexpr long kMaxHostConnections = 6;
+    // Idle connections kept for later transfers, to any hosts.
+    static constexpr long kKeptConnections = 4 * kMaxHostConnections;
 
     // One ended transfer: the tag it was added with, and its body or what went wrong.
     struct Result {
@@ -132,19 +134,31 @@ public:
     // start; as HttpClient::setAbortFlag.
     void setAbortFlag(const std::atomic<bool> *flag);
 
-    // Starts a GET of address (as HttpClient::get takes it); its result carries tag.
-    void add(std::uint64_t tag, const std::string &address);
+    // Starts a GET of address (as HttpClient::get takes it); its result carries tag. While
+    // *abort, when given, is true, this transfer ends as Reason::Aborted; it takes the place
+    // of the flag of setAbortFlag for this transfer and must outlive it.
+    void add(std::uint64_t tag, const std::string &address,
+             const std::atomic<bool> *abort = nullptr);
+    // Opens a connection to the host of address for the transfers that follow, or keeps the
+    // one there is, by a HEAD of address; its result carries tag and no body.
+    void connect(std::uint64_t tag, const std::string &address);
     // Transfers added and not yet handed back by wait().
     std::size_t pending() const;
-    // Drives the transfers until at least one has ended and hands back those that have, in
-    // the order they ended; empty when none is pending. Once the abort flag is set, every
-    // pending transfer ends at once as aborted.
+    // Drives the transfers until at least one has ended, or wake() is called, and hands back
+    // those that have ended, in the order they ended; empty when none is pending. Once the
+    // abort flag is set, every pending transfer ends at once as aborted.
     std::vector<Result> wait();
+    // Makes a wait() in progress, or the next one, return at once. Any thread.
+    void wake();
 
 private:
+    void start(std::uint64_t tag, const std::string &address, const std::atomic<bool> *abort,
+               bool headOnly);
+
     struct Handle;
     std::unique_ptr<Handle> m_handle;
     const std::atomic<bool> *m_abort = nullptr;
+    std::atomic<bool> m_woken{false};
 };
 
 }  // namespace quenbo

@@ -42,6 +42,10 @@ void Tfrm_main::LoadItemPage(const std::string &address)
     FExchanges->loadItems(address, [this, ticket, startupList](ItemPageAnswer &answer) {
         ApplyItemPage(ticket, startupList, answer);
     });
+    // The page's pictures most likely come from the host the last ones came from: its
+    // connection is opened while the answer is awaited, so the first pictures do not wait for
+    // a handshake.
+    FCommon->PictureTransfers.warm();
     // The answer comes back through this thread's event loop, so the list is empty before it
     // arrives, stays empty while it is awaited and when it fails; emptying it after the request
     // is on its way lets the two overlap.

@@ -1,4 +1,5 @@
 #include "platform/http_client.h"
+#include "platform/transfer_hub.h"
 
 #include <dlfcn.h>
 
@@ -89,6 +90,36 @@ TEST(HttpClientHangingLookup, ATransferEndedInALookupReleasesTheClientAtOnce)
                               << " ms";
         EXPECT_NE(error.get().find("hang.quenbo.test"), std::string::npos);
     }
+}
+
+// The same for a line of the transfer hub: stopped while its transfer's lookup hangs, the line
+// hands the transfer back as aborted, and the line and the hub with it go at once.
+TEST(TransferHubHangingLookup, AStoppedLineAndTheHubGoAtOnce)
+{
+    std::atomic<bool> stop{false};
+    std::promise<std::string> ended;
+    std::future<std::string> error = ended.get_future();
+    const int hangingBefore = hangingLookups();
+    std::thread worker([&] {
+        std::string message;
+        {
+            TransferHub hub;
+            TransferHub::Line line(hub);
+            line.setAbortFlag(&stop);
+            line.add(1, kHangingAddress);
+            for (const ParallelFetch::Result &result : line.wait())
+                if (result.error && result.error->reason() == HttpError::Reason::Aborted)
+                    message = result.error->what();
+        }
+        ended.set_value(message);
+    });
+    EXPECT_TRUE(waitUntil([&] { return hangingLookups() > hangingBefore; }, 5000ms))
+        << "the lookup never started";
+    stop = true;
+    const bool released = error.wait_for(kReleaseBound) == std::future_status::ready;
+    worker.join();
+    ASSERT_TRUE(released) << "the line or the hub waited for the lookup";
+    EXPECT_NE(error.get().find("hang.quenbo.test"), std::string::npos);
 }
 
 }  // namespace

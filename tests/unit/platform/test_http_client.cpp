@@ -1,6 +1,7 @@
 #include "platform/http_client.h"
 
 #include "local_http_server.h"
+#include "real_servers.h"
 #include "sandbox/sandbox_server.h"
 #include "temp_dir.h"
 
@@ -8,24 +9,21 @@
 
 #include <atomic>
 #include <chrono>
-#include <csignal>
 #include <cstdlib>
-#include <fstream>
-#include <iterator>
 #include <map>
 #include <memory>
 #include <mutex>
 #include <optional>
 #include <set>
-#include <sstream>
-#include <sys/wait.h>
 #include <thread>
-#include <unistd.h>
 
 namespace quenbo {
 namespace {
 
 using testsupport::LocalHttpServer;
+using testsupport::NginxInFront;
+using testsupport::ScopedEnvironment;
+using testsupport::Tinyproxy;
 
 struct Seen {
     std::mutex mutex;
@@ -374,31 +372,6 @@ TEST(HttpClientConnection, AFailedConnectionIsAnError)
     EXPECT_THROW(http.get("http://127.0.0.1:" + std::to_string(port) + "/"), HttpError);
 }
 
-// Sets an environment variable for the length of a scope, and puts back what was there.
-class ScopedEnvironment {
-public:
-    ScopedEnvironment(const char *name, const std::string &value)
-        : m_name(name)
-    {
-        if (const char *old = std::getenv(name))
-            m_old = old;
-        ::setenv(name, value.c_str(), 1);
-    }
-    ~ScopedEnvironment()
-    {
-        if (m_old)
-            ::setenv(m_name, m_old->c_str(), 1);
-        else
-            ::unsetenv(m_name);
-    }
-    ScopedEnvironment(const ScopedEnvironment &) = delete;
-    ScopedEnvironment &operator=(const ScopedEnvironment &) = delete;
-
-private:
-    const char *m_name;
-    std::optional<std::string> m_old;
-};
-
 // The reason a GET of address fails with; nothing when it succeeds.
 std::optional<HttpError::Reason> failureOf(const std::string &address)
 {
@@ -418,11 +391,7 @@ class PrivateTlsServer {
 public:
     PrivateTlsServer()
     {
-        const std::string command =
-            "openssl req -x509 -newkey rsa:2048 -nodes -days 2 -subj /CN=127.0.0.1 "
-            "-addext subjectAltName=IP:127.0.0.1 -keyout '" +
-            (m_folder / "key.pem").string() + "' -out '" + certificate() + "' 2>/dev/null";
-        if (std::system(command.c_str()) != 0)
+        if (!testsupport::makeLoopbackCertificate(m_folder.path().string()))
             return;
         m_server = std::make_unique<httplib::SSLServer>(certificate().c_str(),
                                                         (m_folder / "key.pem").string().c_str());
@@ -490,125 +459,6 @@ TEST(HttpClientFailures, EachIsNamedForWhatItIs)
     }
 }
 
-// A program started in the background for the length of a test, ended with SIGTERM.
-class ChildProcess {
-public:
-    ChildProcess() = default;
-    explicit ChildProcess(std::vector<std::string> arguments)
-    {
-        m_pid = ::fork();
-        if (m_pid == 0) {
-            std::vector<char *> argv;
-            for (std::string &argument : arguments)
-                argv.push_back(argument.data());
-            argv.push_back(nullptr);
-            ::execvp(argv[0], argv.data());
-            ::_exit(127);
-        }
-    }
-    ~ChildProcess()
-    {
-        if (m_pid > 0) {
-            ::kill(m_pid, SIGTERM);
-            ::waitpid(m_pid, nullptr, 0);
-        }
-    }
-    ChildProcess(ChildProcess &&other) noexcept
-        : m_pid(std::exchange(other.m_pid, -1))
-    {
-    }
-    ChildProcess &operator=(ChildProcess &&other) noexcept
-    {
-        std::swap(m_pid, other.m_pid);
-        return *this;
-    }
-
-private:
-    pid_t m_pid = -1;
-};
-
-// A free loopback port: bound, read and let go.
-int freePort()
-{
-    LocalHttpServer probe;
-    probe.start();
-    return probe.port();
-}
-
-// nginx on a free loopback port in front of base, over HTTPS and HTTP/2 with a certificate of a
-// private authority made by the openssl program; its access log names each request's
-// connection. /to-plain redirects to base's version file over plain http.
-class NginxInFront {
-public:
-    explicit NginxInFront(const std::string &base)
-    {
-        if (std::system("command -v nginx >/dev/null 2>&1") != 0)
-            return;
-        const std::string dir = m_folder.path().string();
-        const std::string command =
-            "openssl req -x509 -newkey rsa:2048 -nodes -days 2 -subj /CN=127.0.0.1 "
-            "-addext subjectAltName=IP:127.0.0.1 -keyout '" +
-            dir + "/key.pem' -out '" + certificate() + "' 2>/dev/null";
-        if (std::system(command.c_str()) != 0)
-            return;
-        m_port = freePort();
-        std::ofstream(dir + "/nginx.conf")
-            << "daemon off; master_process off; worker_processes 1;\n"
-            << "pid " << dir << "/nginx.pid;\n"
-            << "error_log " << dir << "/error.log;\n"
-            << "events { worker_connections 64; }\n"
-            << "http {\n"
-            << "  log_format connections '$connection $server_protocol $request_uri';\n"
-            << "  access_log " << dir << "/access.log connections;\n"
-            << "  client_body_temp_path " << dir << "; proxy_temp_path " << dir << ";\n"
-            << "  fastcgi_temp_path " << dir << "; uwsgi_temp_path " << dir << ";\n"
-            << "  scgi_temp_path " << dir << ";\n"
-            << "  server {\n"
-            << "    listen 127.0.0.1:" << m_port << " ssl http2;\n"
-            << "    ssl_certificate " << certificate() << ";\n"
-            << "    ssl_certificate_key " << dir << "/key.pem;\n"
-            << "    location = /to-plain { return 302 " << base << "/bate.txt; }\n"
-            << "    location / { proxy_pass " << base << "; proxy_http_version 1.1;\n"
-            << "                 proxy_set_header Connection \"\"; }\n"
-            << "  }\n"
-            << "}\n";
-        m_nginx =
-            ChildProcess({"nginx", "-e", dir + "/error.log", "-p", dir, "-c", dir + "/nginx.conf"});
-        // Ready once it answers.
-        for (int i = 0; i < 500; ++i) {
-            try {
-                ScopedEnvironment authority("CURL_CA_BUNDLE", certificate());
-                HttpClient trusted;
-                trusted.setTimeouts(200, 2000);
-                trusted.get(baseUrl() + "/bate.txt");
-                m_ready = true;
-                break;
-            } catch (const HttpError &) {
-                std::this_thread::sleep_for(std::chrono::milliseconds(20));
-            }
-        }
-    }
-
-    bool ready() const { return m_ready; }
-    std::string baseUrl() const { return "https://127.0.0.1:" + std::to_string(m_port); }
-    std::string certificate() const { return (m_folder / "cert.pem").string(); }
-    // The access log's lines: connection number, protocol, target.
-    std::vector<std::string> accessLog() const
-    {
-        std::ifstream in(m_folder / "access.log");
-        std::vector<std::string> lines;
-        for (std::string line; std::getline(in, line);)
-            lines.push_back(line);
-        return lines;
-    }
-
-private:
-    testsupport::TempDir m_folder;
-    int m_port = 0;
-    ChildProcess m_nginx;  // after the folder, so that it ends before its files go
-    bool m_ready = false;
-};
-
 TEST(HttpClientNginx, PicturesOverHttp2ShareOneConnectionAndHttpsNeverFallsToPlain)
 {
     sandbox::SandboxServer sandbox(sandbox::SandboxConfig{});
@@ -629,17 +479,8 @@ TEST(HttpClientNginx, PicturesOverHttp2ShareOneConnectionAndHttpsNeverFallsToPla
             arrived += result.body.empty() ? 0 : 1;
         }
     EXPECT_EQ(arrived, 12u);
-    std::set<std::string> connections;
-    for (const std::string &line : nginx.accessLog()) {
-        std::istringstream fields(line);
-        std::string connection, protocol;
-        fields >> connection >> protocol;
-        if (line.find("/pic/") != std::string::npos) {
-            connections.insert(connection);
-            EXPECT_EQ(protocol, "HTTP/2.0") << line;
-        }
-    }
-    EXPECT_EQ(connections.size(), 1u);
+    EXPECT_EQ(nginx.connectionsOf("/pic/").size(), 1u);
+    EXPECT_EQ(nginx.protocolsOf("/pic/"), std::set<std::string>{"HTTP/2.0"});
 
     // A transfer that starts over HTTPS is never redirected to plain http: the plain server
     // receives nothing.
@@ -653,46 +494,6 @@ TEST(HttpClientNginx, PicturesOverHttp2ShareOneConnectionAndHttpsNeverFallsToPla
     }
     EXPECT_EQ(sandbox.receivedCount(), before);
 }
-
-// tinyproxy on a free loopback port, in the foreground, logging to a file; CONNECT tunnels
-// are allowed to port 443 only, as it allows them by default.
-class Tinyproxy {
-public:
-    Tinyproxy()
-    {
-        if (std::system("command -v tinyproxy >/dev/null 2>&1") != 0)
-            return;
-        const std::string dir = m_folder.path().string();
-        m_port = freePort();
-        std::ofstream(dir + "/tinyproxy.conf")
-            << "Port " << m_port << "\nListen 127.0.0.1\nTimeout 30\nAllow 127.0.0.1\n"
-            << "LogFile \"" << dir << "/tinyproxy.log\"\nLogLevel Info\nMaxClients 20\n"
-            << "ConnectPort 443\n";
-        m_tinyproxy = ChildProcess({"tinyproxy", "-d", "-c", dir + "/tinyproxy.conf"});
-        for (int i = 0; i < 500 && !m_ready; ++i) {
-            std::ifstream log(dir + "/tinyproxy.log");
-            const std::string text((std::istreambuf_iterator<char>(log)), {});
-            m_ready = text.find("listening") != std::string::npos ||
-                      text.find("Listening") != std::string::npos;
-            if (!m_ready)
-                std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        }
-    }
-
-    bool ready() const { return m_ready; }
-    std::string address() const { return "http://127.0.0.1:" + std::to_string(m_port); }
-    std::string log() const
-    {
-        std::ifstream in(m_folder / "tinyproxy.log");
-        return std::string((std::istreambuf_iterator<char>(in)), {});
-    }
-
-private:
-    testsupport::TempDir m_folder;
-    int m_port = 0;
-    ChildProcess m_tinyproxy;  // after the folder, so that it ends before its files go
-    bool m_ready = false;
-};
 
 TEST(HttpClientTinyproxy, TransfersGoThroughTheProxyAndItsRefusalIsNamed)
 {

@@ -1,0 +1,187 @@
+#include "gui_test_support.h"
+#include "local_http_server.h"
+#include "real_servers.h"
+#include "sandbox/sandbox_server.h"
+#include "ui/item_list_model.h"
+#include "ui/picture_button.h"
+#include "ui/ufrmmain.h"
+#include "window_controls.h"
+
+#include <QDir>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListView>
+#include <QPushButton>
+#include <QTest>
+
+#include <memory>
+#include <optional>
+#include <string>
+
+using namespace quenbo;
+using namespace quenbo::testsupport;
+
+// The window over real links: nginx in front of the sandbox over HTTPS and HTTP/2 with a
+// certificate of a private authority, and each kind of failure a real server or socket gives,
+// as the status line says it.
+class SecureLinkTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void cleanup();
+    void searchAndPagesOverHttp2ShareOnePictureConnection();
+    void eachFailureIsSaidForWhatItIs_data();
+    void eachFailureIsSaidForWhatItIs();
+
+private:
+    // The window over a program folder whose archive points at base, its start-up loading
+    // run to the end.
+    bool openOver(const std::string &base);
+    // Whether every row of the list shows its own picture, once the thumbnails made have
+    // reached the rows.
+    bool everyRowHasItsPicture() const;
+    void saveScreenshot(const QString &name, const QRect &area = QRect(0, 0, -1, -1));
+
+    std::unique_ptr<sandbox::SandboxServer> m_sandbox;
+    std::unique_ptr<NginxInFront> m_nginx;
+    std::unique_ptr<ProgramFolder> m_folder;
+    std::unique_ptr<RecordedMessages> m_messages;
+    std::unique_ptr<Tfrm_main> m_window;
+};
+
+void SecureLinkTest::initTestCase()
+{
+    m_sandbox = startSuiteSandbox();
+    m_nginx = std::make_unique<NginxInFront>(m_sandbox->baseUrl(), true);
+    QVERIFY2(m_nginx->ready(), "nginx did not start in front of the sandbox");
+}
+
+void SecureLinkTest::cleanup()
+{
+    m_window.reset();
+    m_folder.reset();
+    finishWindowTest(m_window, m_messages, m_sandbox->baseUrl());
+}
+
+bool SecureLinkTest::openOver(const std::string &base)
+{
+    m_folder = std::make_unique<ProgramFolder>();
+    writeSandboxArchive(*m_folder, base);
+    m_folder->createDatabase();
+    m_messages = std::make_unique<RecordedMessages>();
+    m_window = openWindow(*m_folder);
+    if (!m_window)
+        return false;
+    m_window->trm_loadTimer();
+    return waitForGateway(*m_window) && waitForWorkers(*m_window);
+}
+
+bool SecureLinkTest::everyRowHasItsPicture() const
+{
+    QCoreApplication::processEvents();
+    const ItemListModel &rows = itemRows(ui(m_window).itemTree);
+    for (int i = 0; i < rows.rowCount(); ++i)
+        if (rows.row(i).picture != ItemListModel::Picture::Shown)
+            return false;
+    return rows.rowCount() > 0;
+}
+
+void SecureLinkTest::saveScreenshot(const QString &name, const QRect &area)
+{
+    QCoreApplication::processEvents();
+    const QString folder = qEnvironmentVariable("QUENBO_SCREENSHOT_DIR");
+    QVERIFY(!folder.isEmpty());
+    QVERIFY(QDir().mkpath(folder));
+    QVERIFY(m_window->grab(area).save(folder + u'/' + name));
+}
+
+void SecureLinkTest::searchAndPagesOverHttp2ShareOnePictureConnection()
+{
+    const ScopedEnvironment authority("CURL_CA_BUNDLE", m_nginx->certificate());
+    QVERIFY(openOver(m_nginx->baseUrl()));
+    QVERIFY(QTest::qWaitFor([this] { return everyRowHasItsPicture(); }, 5000));
+    QVERIFY(ui(m_window).L_Status->text().isEmpty());
+
+    ui(m_window).E_Serch->setText(QStringLiteral("纯棉"));
+    ui(m_window).b_Srech->click();
+    QVERIFY(waitForGateway(*m_window) && waitForWorkers(*m_window));
+    QCOMPARE(itemRows(ui(m_window).itemTree).rowCount(), 40);
+    QVERIFY(QTest::qWaitFor([this] { return everyRowHasItsPicture(); }, 5000));
+    ui(m_window).b_Pnext->click();
+    QVERIFY(waitForGateway(*m_window) && waitForWorkers(*m_window));
+    QVERIFY(QTest::qWaitFor([this] { return everyRowHasItsPicture(); }, 5000));
+    saveScreenshot(QStringLiteral("secure_search.png"));
+
+    // The gateway answered over HTTPS; the pictures of the start-up list and both pages came
+    // over one HTTP/2 connection.
+    QVERIFY(!m_nginx->connectionsOf("/router/rest").empty());
+    QCOMPARE(m_nginx->connectionsOf("/pic/").size(), std::size_t(1));
+    QCOMPARE(m_nginx->protocolsOf("/pic/"), std::set<std::string>{"HTTP/2.0"});
+}
+
+void SecureLinkTest::eachFailureIsSaidForWhatItIs_data()
+{
+    QTest::addColumn<QString>("base");
+    QTest::addColumn<QString>("proxy");
+    QTest::addColumn<QString>("fault");
+    QTest::addColumn<QString>("said");
+
+    int closedPort = 0;
+    {
+        LocalHttpServer closed;
+        closed.start();
+        closedPort = closed.port();
+    }
+    const QString closed = QStringLiteral("http://127.0.0.1:%1").arg(closedPort);
+    const QString nginx = QString::fromStdString(m_nginx->baseUrl());
+    const QString sandbox = QString::fromStdString(m_sandbox->baseUrl());
+    // nginx's certificate, with no authority that signed it trusted.
+    QTest::newRow("certificate") << nginx << QString() << QString()
+                                 << QStringLiteral("服务器证书无法验证");
+    // The .invalid domain never resolves.
+    QTest::newRow("name") << QStringLiteral("http://quenbo-test.invalid") << QString() << QString()
+                          << QStringLiteral("找不到服务器");
+    QTest::newRow("refused") << closed << QString() << QString()
+                             << QStringLiteral("无法连接到服务器");
+    QTest::newRow("dropped") << sandbox << QString() << QStringLiteral("kind=drop")
+                             << QStringLiteral("连接中断");
+    QTest::newRow("proxy") << sandbox << closed << QString()
+                           << QStringLiteral("代理服务器无法连接");
+}
+
+void SecureLinkTest::eachFailureIsSaidForWhatItIs()
+{
+    QFETCH(QString, base);
+    QFETCH(QString, proxy);
+    QFETCH(QString, fault);
+    QFETCH(QString, said);
+    std::optional<ScopedEnvironment> plainProxy;
+    std::optional<ScopedEnvironment> secureProxy;
+    if (!proxy.isEmpty()) {
+        plainProxy.emplace("http_proxy", proxy.toStdString());
+        secureProxy.emplace("https_proxy", proxy.toStdString());
+    }
+    if (!fault.isEmpty())
+        for (const char *path : {"/router/rest", "/index.xml"})
+            QVERIFY(postSandboxFault(m_sandbox->baseUrl(),
+                                     "path=" + std::string(path) + "&" + fault.toStdString()));
+    QVERIFY(openOver(base.toStdString()));
+
+    // The newest failure is in the line, and every failure standing in its tooltip, which a
+    // screen reader reads as the line's description.
+    const QLabel &status = *ui(m_window).L_Status;
+    QVERIFY2(status.text().endsWith(u'：' + said), qPrintable(status.text()));
+    QCOMPARE(status.toolTip(), status.accessibleDescription());
+    QVERIFY2(status.toolTip().contains(QStringLiteral("分类载入失败：") + said),
+             qPrintable(status.toolTip()));
+    QVERIFY2(status.toolTip().contains(QStringLiteral("推荐商品载入失败：") + said),
+             qPrintable(status.toolTip()));
+    const QRect line(status.mapTo(m_window.get(), QPoint(0, 0)), status.size());
+    saveScreenshot(
+        QStringLiteral("status_%1.png").arg(QString::fromLatin1(QTest::currentDataTag())),
+        line.adjusted(-6, -6, 6, 6));
+}
+
+QTEST_MAIN(SecureLinkTest)
+#include "tst_secure_link.moc"

@@ -6,6 +6,7 @@
 #include "platform/file_io.h"
 #include "platform/http_client.h"
 #include "platform/xml_document.h"
+#include "real_servers.h"
 #include "sandbox/addresses.h"
 #include "sandbox/sandbox_server.h"
 #include "ui/page_pictures.h"
@@ -43,9 +44,10 @@
 // page against libcurl fetching the same address; one worker fetching 40 pictures against
 // libcurl fetching them on one connection; a search until its first screen shows its pictures,
 // over a link with and without a round trip, against the curl program fetching the answer and
-// those pictures in parallel; a search until all its 40 pictures are painted against libcurl
-// writing the answer and the pictures to files and decoding the thumbnails on as many threads
-// as the window uses; and painting and scrolling the list.
+// those pictures in parallel, and the same over HTTPS and HTTP/2 through nginx; a search until all
+// its 40 pictures are painted against libcurl writing the answer and the pictures to files and
+// decoding the thumbnails on as many threads as the window uses; and painting and scrolling the
+// list.
 
 extern char **environ;
 
@@ -59,6 +61,10 @@ struct Setup {
     std::unique_ptr<sandbox::SandboxServer> sandbox;
     std::unique_ptr<testsupport::ProgramFolder> folder;
     std::unique_ptr<Tfrm_main> window;
+    // The same window over nginx in front of the sandbox, over HTTPS and HTTP/2.
+    std::unique_ptr<testsupport::NginxInFront> nginx;
+    std::unique_ptr<testsupport::ProgramFolder> secureFolder;
+    std::unique_ptr<Tfrm_main> secureWindow;
     std::vector<std::string> ids;
     std::vector<std::string> pictureUrls;
     std::vector<std::string> searchPictureUrls;  // of the first page of the search
@@ -76,10 +82,10 @@ void waitForPage(const Tfrm_main &window)
 
 // Until the page asked for is listed, its picture workers have ended and the thumbnails of
 // their pictures are in the rows.
-void waitForWorkers(TCommon &)
+void waitForWorkers(const Tfrm_main &window)
 {
-    waitForPage(*g_setup->window);
-    while (!g_setup->window->ItemListPresenter().Pictures().idle()) {
+    waitForPage(window);
+    while (!window.ItemListPresenter().Pictures().idle()) {
         QCoreApplication::processEvents();
         std::this_thread::sleep_for(std::chrono::microseconds(100));
     }
@@ -130,7 +136,7 @@ void BM_LoadItemPage(benchmark::State &state)
         window.LoadItemPage(address);
         waitForPage(window);
         state.PauseTiming();
-        waitForWorkers(window.Common());
+        waitForWorkers(window);
         state.ResumeTiming();
     }
 }
@@ -156,7 +162,7 @@ void BM_CurlFetchItemPageAfterLoad(benchmark::State &state)
         benchmark::DoNotOptimize(curl.get(address));
         state.PauseTiming();
         window.LoadItemPage(address);
-        waitForWorkers(window.Common());
+        waitForWorkers(window);
         state.ResumeTiming();
     }
 }
@@ -247,10 +253,10 @@ constexpr std::size_t kSearchRows = 40;
 
 // The signed address of the search's first page as the window sends it: signed afresh, since
 // the gateway refuses a stale timestamp, with its blanks and other bytes percent-encoded.
-std::string searchAnswerAddress()
+std::string searchAnswerAddress(Tfrm_main &window)
 {
     return HttpClient::wireAddress(
-        g_setup->window->BuildItemQuery(SearchMode::Keyword, kSearchWord.toStdString(), "0", 1));
+        window.BuildItemQuery(SearchMode::Keyword, kSearchWord.toStdString(), "0", 1));
 }
 
 // The rows whose tops lie inside the item list's viewport at its current scroll position.
@@ -292,9 +298,8 @@ bool waitForThumbnails(Tfrm_main &window, int rows)
 
 // Empties the picture cache out of the timing, then presses the search button for the search
 // word, as a user does.
-void pressSearchWithNothingCached(benchmark::State &state)
+void pressSearchWithNothingCached(benchmark::State &state, Tfrm_main &window)
 {
-    Tfrm_main &window = *g_setup->window;
     state.PauseTiming();
     clearCache(window.Common());
     ui(window).E_Serch->setText(kSearchWord);
@@ -302,24 +307,23 @@ void pressSearchWithNothingCached(benchmark::State &state)
     ui(window).b_Srech->click();
 }
 
-// The search until the rows of its first screen show their own pictures, painted once; the
-// pictures of the rows below come in afterwards, out of the timing. At the argument's latency.
-void BM_SearchUntilFirstScreenPainted(benchmark::State &state)
+// The search in window until the rows of its first screen show their own pictures, painted
+// once; the pictures of the rows below come in afterwards, out of the timing. At the argument's
+// latency.
+void searchUntilFirstScreenPainted(benchmark::State &state, Tfrm_main &window)
 {
     const SandboxLatency latency(int(state.range(0)));
-    Tfrm_main &window = *g_setup->window;
-    TCommon &common = window.Common();
     QListView &tree = *ui(window).itemTree;
     QImage frame(tree.viewport()->size(), QImage::Format_ARGB32_Premultiplied);
     for (auto _ : state) {
-        pressSearchWithNothingCached(state);
+        pressSearchWithNothingCached(state, window);
         waitForPage(window);
         const bool shown = tree.model()->rowCount() == int(g_setup->searchPictureUrls.size()) &&
                            rowsOnScreen(tree) == g_setup->firstScreenRows &&
                            waitForThumbnails(window, g_setup->firstScreenRows);
         tree.viewport()->render(&frame);
         state.PauseTiming();
-        waitForWorkers(common);
+        waitForWorkers(window);
         state.ResumeTiming();
         if (!latency.set() || !shown) {
             state.SkipWithError("the first screen did not show the search's pictures");
@@ -328,11 +332,25 @@ void BM_SearchUntilFirstScreenPainted(benchmark::State &state)
     }
     state.counters["rows"] = g_setup->firstScreenRows;
 }
+
+void BM_SearchUntilFirstScreenPainted(benchmark::State &state)
+{
+    searchUntilFirstScreenPainted(state, *g_setup->window);
+}
 BENCHMARK(BM_SearchUntilFirstScreenPainted)->Arg(50)->Arg(0)->UseRealTime();
 
+void BM_SearchUntilFirstScreenPaintedOverHttp2(benchmark::State &state)
+{
+    searchUntilFirstScreenPainted(state, *g_setup->secureWindow);
+}
+BENCHMARK(BM_SearchUntilFirstScreenPaintedOverHttp2)->Arg(50)->UseRealTime();
+
 // The same wait by the curl program: the signed answer, then the first screen's pictures with
-// --parallel, each written to its own file, from the same sandbox at the same latency.
-void BM_CurlProgramFetchesFirstScreen(benchmark::State &state)
+// --parallel (and the extra arguments), each written to its own file, from the picture base
+// (where the sandbox's own base stands in its answer) at the same latency.
+void curlProgramFetchesFirstScreen(benchmark::State &state, Tfrm_main &window,
+                                   const std::string &pictureBase,
+                                   const std::vector<std::string> &extra)
 {
     const SandboxLatency latency(int(state.range(0)));
     const fs::path folder = g_setup->folder->path() / "curl-first-screen";
@@ -340,23 +358,42 @@ void BM_CurlProgramFetchesFirstScreen(benchmark::State &state)
     // With --parallel, -s alone still leaves the progress meter on.
     std::vector<std::string> pictures{"-s",         "--no-progress-meter", "-f",
                                       "--parallel", "--parallel-max",      "6"};
+    pictures.insert(pictures.end(), extra.begin(), extra.end());
+    const std::string sandboxBase = g_setup->sandbox->baseUrl();
     for (int i = 0; i < g_setup->firstScreenRows; ++i)
-        pictures.insert(pictures.end(), {"-o", (folder / (std::to_string(i) + ".jpg")).string(),
-                                         g_setup->searchPictureUrls[std::size_t(i)] + "_b.jpg"});
+        pictures.insert(pictures.end(),
+                        {"-o", (folder / (std::to_string(i) + ".jpg")).string(),
+                         pictureBase +
+                             g_setup->searchPictureUrls[std::size_t(i)].substr(sandboxBase.size()) +
+                             "_b.jpg"});
+    std::vector<std::string> answer{"-s", "-f", "-o", "/dev/null"};
+    answer.insert(answer.end(), extra.begin(), extra.end());
     for (auto _ : state) {
         state.PauseTiming();
         for (const auto &entry : fs::directory_iterator(folder))
             fs::remove(entry.path());
+        answer.resize(4 + extra.size());
+        answer.push_back(searchAnswerAddress(window));
         state.ResumeTiming();
-        if (!latency.set() ||
-            !runCurlProgram({"-s", "-f", "-o", "/dev/null", searchAnswerAddress()}) ||
-            !runCurlProgram(pictures)) {
+        if (!latency.set() || !runCurlProgram(answer) || !runCurlProgram(pictures)) {
             state.SkipWithError("curl did not fetch the first screen");
             break;
         }
     }
 }
+
+void BM_CurlProgramFetchesFirstScreen(benchmark::State &state)
+{
+    curlProgramFetchesFirstScreen(state, *g_setup->window, g_setup->sandbox->baseUrl(), {});
+}
 BENCHMARK(BM_CurlProgramFetchesFirstScreen)->Arg(50)->Arg(0)->UseRealTime();
+
+void BM_CurlProgramFetchesFirstScreenOverHttp2(benchmark::State &state)
+{
+    curlProgramFetchesFirstScreen(state, *g_setup->secureWindow, g_setup->nginx->baseUrl(),
+                                  {"--http2"});
+}
+BENCHMARK(BM_CurlProgramFetchesFirstScreenOverHttp2)->Arg(50)->UseRealTime();
 
 // Each screen of rows painted in turn, as scrolling through the list shows them.
 void paintEveryRow(QListView &tree, QImage &frame)
@@ -377,8 +414,8 @@ void BM_SearchUntilPicturesPainted(benchmark::State &state)
     QListView &tree = *ui(g_setup->window).itemTree;
     QImage frame(tree.viewport()->size(), QImage::Format_ARGB32_Premultiplied);
     for (auto _ : state) {
-        pressSearchWithNothingCached(state);
-        waitForWorkers(g_setup->window->Common());
+        pressSearchWithNothingCached(state, *g_setup->window);
+        waitForWorkers(*g_setup->window);
         paintEveryRow(tree, frame);
     }
     if (tree.model()->rowCount() != int(g_setup->searchPictureUrls.size()) ||
@@ -485,7 +522,7 @@ void BM_CurlFetchesSearchAndMakesThumbnails(benchmark::State &state)
         for (const auto &entry : fs::directory_iterator(folder))
             fs::remove(entry.path());
         state.ResumeTiming();
-        if (!curl.fetch({{searchAnswerAddress(), folder / "answer.xml"}}) ||
+        if (!curl.fetch({{searchAnswerAddress(*g_setup->window), folder / "answer.xml"}}) ||
             !curl.fetch(pictures) || makeThumbnails(files, threads) != int(files.size())) {
             state.SkipWithError("libcurl did not fetch the search's pictures");
             break;
@@ -500,7 +537,7 @@ void fillRows(int count)
 {
     Tfrm_main &window = *g_setup->window;
     window.LoadItemPage(window.Common().Settings.IndexUrl);
-    waitForWorkers(window.Common());
+    waitForWorkers(window);
     QCoreApplication::processEvents();
     // The rows past the page repeat its items; a row shows the picture of the first with its
     // id, so those show the stand-by square, drawn as a thumbnail is.
@@ -516,7 +553,7 @@ void fillRows(int count)
             jobs.push_back({page.records.back().NumIid, page.records.back().PicUrl});
     }
     window.ItemListPresenter().ShowPage(std::move(page));
-    waitForWorkers(window.Common());
+    waitForWorkers(window);
     QCoreApplication::processEvents();
 }
 
@@ -589,6 +626,18 @@ int main(int argc, char **argv)
                   << kSearchRows << "\n";
         return 1;
     }
+    // nginx's private authority is trusted by this process and by the curl program it starts.
+    setup.nginx = std::make_unique<testsupport::NginxInFront>(setup.sandbox->baseUrl(), true);
+    if (!setup.nginx->ready()) {
+        std::cerr << "nginx did not start in front of the sandbox\n";
+        return 1;
+    }
+    ::setenv("CURL_CA_BUNDLE", setup.nginx->certificate().c_str(), 1);
+    setup.secureFolder = std::make_unique<testsupport::ProgramFolder>();
+    testsupport::writeSandboxArchive(*setup.secureFolder, setup.nginx->baseUrl());
+    setup.secureWindow = std::make_unique<Tfrm_main>(testsupport::appDir(*setup.secureFolder));
+    setup.secureWindow->show();
+    ui(setup.secureWindow).trm_load->stop();
     const int viewportHeight = ui(setup.window).itemTree->viewport()->height();
     setup.firstScreenRows = (viewportHeight + TItemTree::kRowHeight - 1) / TItemTree::kRowHeight;
     g_setup = &setup;
@@ -596,6 +645,7 @@ int main(int argc, char **argv)
 
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
+    setup.secureWindow.reset();
     setup.window.reset();
     return 0;
 }

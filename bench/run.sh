@@ -64,7 +64,8 @@ echo "40 pictures over one keep-alive connection vs. curl reading the same files
 # The item list: loading a 40-item page and one worker's 40 uncached pictures beside libcurl
 # making the same transfers on one keep-alive connection; a keyword search until the rows of the
 # first screen show their pictures, over a link of 50 ms per request and of none, beside the curl
-# program fetching that answer and those pictures with --parallel at the same latency; a search
+# program fetching that answer and those pictures with --parallel at the same latency, and the
+# same over HTTPS and HTTP/2 through nginx in front of the sandbox beside curl --http2; a search
 # until all 40 pictures are painted beside libcurl writing the answer and the 40 pictures to
 # files and decoding the thumbnails on as many threads as the window does; painting a screen of
 # rows; scrolling a list of 10,000 rows beside one of 40.
@@ -84,6 +85,8 @@ jq -r '
   "search until the first screen shows its pictures, 50 ms per request, vs. curl --parallel: "
     + ratio("BM_SearchUntilFirstScreenPainted/50/real_time"; "BM_CurlProgramFetchesFirstScreen/50/real_time")
     + " (at 0 ms: " + ratio("BM_SearchUntilFirstScreenPainted/0/real_time"; "BM_CurlProgramFetchesFirstScreen/0/real_time") + ")",
+  "the same over HTTPS and HTTP/2 through nginx, 50 ms per request, vs. curl --http2 --parallel: "
+    + ratio("BM_SearchUntilFirstScreenPaintedOverHttp2/50/real_time"; "BM_CurlProgramFetchesFirstScreenOverHttp2/50/real_time"),
   "search until all 40 pictures are painted vs. libcurl writing the answer and 40 files plus decoding 40 thumbnails on " + $threads + " threads: "
     + ratio("BM_SearchUntilPicturesPainted/real_time"; "BM_CurlFetchesSearchAndMakesThumbnails/real_time"),
   "one worker, 40 uncached pictures vs. libcurl on one connection:    " + ratio("BM_WorkerFetches40Pictures/real_time"; "BM_CurlFetches40Pictures/real_time"),

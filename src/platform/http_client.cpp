@@ -101,10 +101,14 @@ Transfer::Transfer(curl_slist *headers, long httpVersion)
     curl_easy_setopt(easy, CURLOPT_XFERINFOFUNCTION, checkAbort);
     curl_easy_setopt(easy, CURLOPT_XFERINFODATA, this);
     curl_easy_setopt(easy, CURLOPT_NOPROGRESS, 0L);
-    // An authority file named by CURL_CA_BUNDLE, as the curl program takes it, so that a
-    // private authority is trusted without touching the system's store.
-    if (const char *file = std::getenv("CURL_CA_BUNDLE"); file && *file)
-        curl_easy_setopt(easy, CURLOPT_CAINFO, file);
+    // An authority file named by CURL_CA_BUNDLE, or else by SSL_CERT_FILE, as the curl program
+    // takes them, so that a private authority is trusted without touching the system's store.
+    // libcurl itself reads neither.
+    for (const char *name : {"CURL_CA_BUNDLE", "SSL_CERT_FILE"})
+        if (const char *file = std::getenv(name); file && *file) {
+            curl_easy_setopt(easy, CURLOPT_CAINFO, file);
+            break;
+        }
 }
 
 void Transfer::prepare(const std::string &address, long connectTimeoutMs, long totalTimeoutMs,

@@ -443,9 +443,15 @@ TEST(HttpClientFailures, EachIsNamedForWhatItIs)
     EXPECT_EQ(failureOf("http://quenbo-test.invalid/"), Reason::NameUnknown);
     EXPECT_EQ(failureOf(sandbox.baseUrl() + "/bate.txt?__fault=drop"), Reason::Dropped);
     EXPECT_EQ(failureOf(tls.baseUrl() + "/"), Reason::Certificate);
+    // An authority named as the curl program takes it is trusted: CURL_CA_BUNDLE, or else
+    // SSL_CERT_FILE. An empty variable counts as none.
     {
-        // An authority named as the curl program takes it is trusted.
         ScopedEnvironment authority("CURL_CA_BUNDLE", tls.certificate());
+        EXPECT_EQ(failureOf(tls.baseUrl() + "/"), std::nullopt);
+    }
+    {
+        ScopedEnvironment none("CURL_CA_BUNDLE", "");
+        ScopedEnvironment authority("SSL_CERT_FILE", tls.certificate());
         EXPECT_EQ(failureOf(tls.baseUrl() + "/"), std::nullopt);
     }
     {

@@ -14,6 +14,7 @@
 #include <QPushButton>
 #include <QTest>
 
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -35,9 +36,9 @@ private slots:
     void eachFailureIsSaidForWhatItIs();
 
 private:
-    // The window over a program folder whose archive points at base, its start-up loading
-    // run to the end.
-    bool openOver(const std::string &base);
+    // The window over a program folder whose archive points at base, with the settings given
+    // in place of the sandbox's, its start-up loading run to the end.
+    bool openOver(const std::string &base, const std::map<std::string, std::string> &settings = {});
     // Whether every row of the list shows its own picture, once the thumbnails made have
     // reached the rows.
     bool everyRowHasItsPicture() const;
@@ -64,10 +65,11 @@ void SecureLinkTest::cleanup()
     finishWindowTest(m_window, m_messages, m_sandbox->baseUrl());
 }
 
-bool SecureLinkTest::openOver(const std::string &base)
+bool SecureLinkTest::openOver(const std::string &base,
+                              const std::map<std::string, std::string> &settings)
 {
     m_folder = std::make_unique<ProgramFolder>();
-    writeSandboxArchive(*m_folder, base);
+    writeSandboxArchive(*m_folder, base, settings);
     m_folder->createDatabase();
     m_messages = std::make_unique<RecordedMessages>();
     m_window = openWindow(*m_folder);
@@ -125,7 +127,10 @@ void SecureLinkTest::eachFailureIsSaidForWhatItIs_data()
     QTest::addColumn<QString>("base");
     QTest::addColumn<QString>("proxy");
     QTest::addColumn<QString>("fault");
+    QTest::addColumn<QString>("secret");
     QTest::addColumn<QString>("said");
+    // Whether the start-up list fails too; the platform signs only the gateway's calls.
+    QTest::addColumn<bool>("startupListFails");
 
     int closedPort = 0;
     {
@@ -137,17 +142,22 @@ void SecureLinkTest::eachFailureIsSaidForWhatItIs_data()
     const QString nginx = QString::fromStdString(m_nginx->baseUrl());
     const QString sandbox = QString::fromStdString(m_sandbox->baseUrl());
     // nginx's certificate, with no authority that signed it trusted.
-    QTest::newRow("certificate") << nginx << QString() << QString()
-                                 << QStringLiteral("服务器证书无法验证");
+    QTest::newRow("certificate") << nginx << QString() << QString() << QString()
+                                 << QStringLiteral("服务器证书无法验证") << true;
     // The .invalid domain never resolves.
     QTest::newRow("name") << QStringLiteral("http://quenbo-test.invalid") << QString() << QString()
-                          << QStringLiteral("找不到服务器");
-    QTest::newRow("refused") << closed << QString() << QString()
-                             << QStringLiteral("无法连接到服务器");
-    QTest::newRow("dropped") << sandbox << QString() << QStringLiteral("kind=drop")
-                             << QStringLiteral("连接中断");
-    QTest::newRow("proxy") << sandbox << closed << QString()
-                           << QStringLiteral("代理服务器无法连接");
+                          << QString() << QStringLiteral("找不到服务器") << true;
+    QTest::newRow("refused") << closed << QString() << QString() << QString()
+                             << QStringLiteral("无法连接到服务器") << true;
+    QTest::newRow("dropped") << sandbox << QString() << QStringLiteral("kind=drop") << QString()
+                             << QStringLiteral("连接中断") << true;
+    QTest::newRow("proxy") << sandbox << closed << QString() << QString()
+                           << QStringLiteral("代理服务器无法连接") << true;
+    // The sandbox checks the signature as the platform does, and refuses in its words.
+    QTest::newRow("signature") << sandbox << QString() << QString()
+                               << QStringLiteral("not-the-secret")
+                               << QStringLiteral("签名无效，请检查 App_Secret（Invalid Signature")
+                               << false;
 }
 
 void SecureLinkTest::eachFailureIsSaidForWhatItIs()
@@ -155,7 +165,9 @@ void SecureLinkTest::eachFailureIsSaidForWhatItIs()
     QFETCH(QString, base);
     QFETCH(QString, proxy);
     QFETCH(QString, fault);
+    QFETCH(QString, secret);
     QFETCH(QString, said);
+    QFETCH(bool, startupListFails);
     std::optional<ScopedEnvironment> plainProxy;
     std::optional<ScopedEnvironment> secureProxy;
     if (!proxy.isEmpty()) {
@@ -166,17 +178,20 @@ void SecureLinkTest::eachFailureIsSaidForWhatItIs()
         for (const char *path : {"/router/rest", "/index.xml"})
             QVERIFY(postSandboxFault(m_sandbox->baseUrl(),
                                      "path=" + std::string(path) + "&" + fault.toStdString()));
-    QVERIFY(openOver(base.toStdString()));
+    std::map<std::string, std::string> settings;
+    if (!secret.isEmpty())
+        settings["App_Secret"] = secret.toStdString();
+    QVERIFY(openOver(base.toStdString(), settings));
 
     // The newest failure is in the line, and every failure standing in its tooltip, which a
     // screen reader reads as the line's description.
     const QLabel &status = *ui(m_window).L_Status;
-    QVERIFY2(status.text().endsWith(u'：' + said), qPrintable(status.text()));
+    QVERIFY2(status.text().contains(u'：' + said), qPrintable(status.text()));
     QCOMPARE(status.toolTip(), status.accessibleDescription());
     QVERIFY2(status.toolTip().contains(QStringLiteral("分类载入失败：") + said),
              qPrintable(status.toolTip()));
-    QVERIFY2(status.toolTip().contains(QStringLiteral("推荐商品载入失败：") + said),
-             qPrintable(status.toolTip()));
+    QCOMPARE(status.toolTip().contains(QStringLiteral("推荐商品载入失败：") + said),
+             startupListFails);
     const QRect line(status.mapTo(m_window.get(), QPoint(0, 0)), status.size());
     saveScreenshot(
         QStringLiteral("status_%1.png").arg(QString::fromLatin1(QTest::currentDataTag())),

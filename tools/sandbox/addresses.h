@@ -21,6 +21,8 @@ inline constexpr std::string_view kHelpPath = "/blog/post/1.html";
 inline constexpr std::string_view kFeedbackPath = "/blog/post/3.html";
 inline constexpr std::string_view kFaultControlPath = "/__control/fault";
 inline constexpr std::string_view kFaultClearPath = "/__control/clear";
+// Sets the day counter the item information's prices follow (day=N).
+inline constexpr std::string_view kDayControlPath = "/__control/day";
 // The targets of the last requests received, one a line, oldest first.
 inline constexpr std::string_view kReceivedPath = "/__control/requests";
 inline constexpr std::string_view kControlPrefix = "/__control/";

@@ -231,4 +231,38 @@ std::span<const std::uint32_t> Catalogue::itemsOfSeller(std::uint32_t seller) co
                                          : std::span<const std::uint32_t>();
 }
 
+namespace {
+
+// A number from the item's opaque id and the day, the same for the same pair.
+std::uint64_t dayHash(const Item &item, int day)
+{
+    std::uint64_t hash = 0xCBF29CE484222325ULL;
+    for (const char c : item.opaqueId + '#' + std::to_string(day))
+        hash = (hash ^ static_cast<unsigned char>(c)) * 0x100000001B3ULL;
+    return hash;
+}
+
+}  // namespace
+
+std::int64_t priceFenOnDay(const Item &item, int day)
+{
+    if (day <= 0)
+        return item.priceFen;
+    // -25 % to +10 %, in whole percent.
+    const std::int64_t percent = 75 + std::int64_t(dayHash(item, day) % 36);
+    return std::max<std::int64_t>(1, item.priceFen * percent / 100);
+}
+
+int volumeOnDay(const Item &item, int day)
+{
+    if (day <= 0)
+        return item.volume;
+    return item.volume + day * int(dayHash(item, 0) % 40);
+}
+
+bool promotedOnDay(const Item &item, int day)
+{
+    return day <= 0 || dayHash(item, -1) % 10 != 0;
+}
+
 }  // namespace quenbo::sandbox

@@ -92,6 +92,15 @@ private:
     std::vector<std::uint32_t> m_featured;
 };
 
+// The item's price on a day of the sandbox's day counter: on day 0 the catalogue's price, on
+// later days between a quarter below and a tenth above it; the same for the same item and day.
+std::int64_t priceFenOnDay(const Item &item, int day);
+// Its sales of the last 30 days on that day: the catalogue's on day 0, growing after.
+int volumeOnDay(const Item &item, int day);
+// Whether the platform still promotes the item on that day: every item on day 0, and from day 1
+// on all but one item in ten.
+bool promotedOnDay(const Item &item, int day);
+
 // The opaque id the catalogue gives the item with this numeric id.
 std::string opaqueItemId(std::string_view numIid);
 

@@ -9,7 +9,7 @@ namespace quenbo::sandbox {
 
 namespace {
 
-constexpr std::array<std::pair<std::string_view, FaultKind>, 9> kKinds{{
+constexpr std::array<std::pair<std::string_view, FaultKind>, 10> kKinds{{
     {"not_found", FaultKind::NotFound},
     {"html", FaultKind::Html},
     {"truncated", FaultKind::Truncated},
@@ -19,6 +19,7 @@ constexpr std::array<std::pair<std::string_view, FaultKind>, 9> kKinds{{
     {"drop", FaultKind::Drop},
     {"malformed", FaultKind::Malformed},
     {"oversized", FaultKind::Oversized},
+    {"rate_limit", FaultKind::RateLimit},
 }};
 
 const std::string *find(const QueryParams &params, std::string_view name)
@@ -54,7 +55,7 @@ std::optional<Fault> readFault(const QueryParams &params, std::string_view kindN
     const auto kind = kindText ? parseFaultKind(*kindText) : std::nullopt;
     if (!kind) {
         error = "unknown fault kind; use not_found, html, truncated, empty, slow, "
-                "redirect_loop, drop, malformed, oversized or none";
+                "redirect_loop, drop, malformed, oversized, rate_limit or none";
         return std::nullopt;
     }
     Fault fault;

@@ -23,6 +23,8 @@ enum class FaultKind {
     Drop,          // "drop": the connection is closed without any answer
     Malformed,     // "malformed": the normal answer with its closing tag cut off
     Oversized,     // "oversized": the normal answer padded with blanks to `bytes` bytes
+    RateLimit,     // "rate_limit": the platform's call-limit refusal (code 7), the ban lasting
+                   // `delay_ms` rounded up to whole seconds
 };
 
 std::optional<FaultKind> parseFaultKind(std::string_view name);
@@ -35,7 +37,7 @@ inline constexpr std::size_t kDefaultOversizedBytes = 40u << 20;
 
 struct Fault {
     FaultKind kind = FaultKind::NotFound;
-    int delayMs = kDefaultDelayMs;     // Slow only; 0 to kMaxDelayMs
+    int delayMs = kDefaultDelayMs;     // Slow and RateLimit only; 0 to kMaxDelayMs
     std::optional<std::size_t> bytes;  // Truncated and Oversized only
 };
 

@@ -175,7 +175,8 @@ void checkCommon(const QueryParams &params, const GatewaySettings &settings, std
     const std::string *method = valueOf(params, "method");
     if (!method)
         refuse(21, "Missing Method");
-    if (*method != kCategoriesMethod && *method != kItemsMethod && *method != kMaterialMethod)
+    if (*method != kCategoriesMethod && *method != kItemsMethod && *method != kMaterialMethod &&
+        *method != kItemInfoMethod)
         refuse(22, "Invalid Method");
 
     const std::string *timestamp = valueOf(params, "timestamp");
@@ -256,7 +257,7 @@ Gateway::Gateway(const Catalogue &catalogue, GatewaySettings settings, std::stri
 {
 }
 
-std::string Gateway::answer(const QueryParams &params, std::time_t now) const
+std::string Gateway::answer(const QueryParams &params, std::time_t now, int day) const
 {
     try {
         checkCommon(params, m_settings, now);
@@ -265,6 +266,8 @@ std::string Gateway::answer(const QueryParams &params, std::time_t now) const
             return categories(params);
         if (method == kMaterialMethod)
             return materialItems(params);
+        if (method == kItemInfoMethod)
+            return itemInfo(params, day);
         return items(params);
     } catch (const Refusal &refusal) {
         return errorAnswer(refusal.error);
@@ -384,6 +387,34 @@ std::string Gateway::materialItems(const QueryParams &params) const
 
     const ItemPage page = searchItems(m_catalogue, filter, pageNo, pageSize);
     return materialAnswer(m_catalogue, page, m_baseUrl, filter.foldedKeyword, requestId(params));
+}
+
+std::string Gateway::itemInfo(const QueryParams &params, int day) const
+{
+    const std::string *ids = valueOf(params, "item_id");
+    if (!ids)
+        missingArgument("item_id");
+    const std::vector<std::string_view> asked = splitFields(*ids);
+    if (asked.size() > kMaxItemInfoIds)
+        invalidArgument("item_id", "最多" + std::to_string(kMaxItemInfoIds) + "个商品ID");
+    std::vector<const Item *> found;
+    std::vector<std::string> inputIds;
+    for (const std::string_view id : asked) {
+        if (id.empty())
+            invalidArgument("item_id", "需为逗号分隔的商品ID");
+        // The numeric ids of the old item method are refused, the whole call with them.
+        std::uint64_t numeric = 0;
+        if (parseDigits(id, numeric))
+            throw Refusal{{15, "Remote service error", "-4003",
+                           "您输入的商品ID不合法，请使用升级后的新商品ID"}};
+        // An item the platform does not know, or no longer promotes, is left out.
+        const Item *item = m_catalogue.findOpaqueItem(id);
+        if (item && promotedOnDay(*item, day)) {
+            found.push_back(item);
+            inputIds.emplace_back(id);
+        }
+    }
+    return itemInfoAnswer(m_catalogue, found, inputIds, day, m_baseUrl, requestId(params));
 }
 
 std::string Gateway::featuredAnswer() const

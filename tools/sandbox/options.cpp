@@ -97,7 +97,8 @@ Options:
 
 Addresses (BASE is the first line printed):
   BASE/router/rest                gateway: taobao.itemcats.get, taobao.taobaoke.items.get,
-                                  taobao.tbk.dg.material.optional.upgrade
+                                  taobao.tbk.dg.material.optional.upgrade,
+                                  taobao.tbk.item.info.upgrade.get
   BASE/index.xml                  start-up list in the item answer format (IndexUrl)
   BASE/pic/ID_b.jpg               item picture (pic_url is BASE/pic/ID)
   BASE/pic/OPAQUE_310x310.jpg     the same picture by the material search's item id
@@ -116,20 +117,29 @@ default 20), start_price/end_price in yuan, start_tk_rate/end_tk_rate in hundred
 percent, and sort: final_promotion_price, tk_rate or total_sales, each with _asc or _des (any
 other sort is refused). Its item ids are opaque (25 letters and digits, "-", 17 more).
 
+The item information takes item_id, at most 20 of those opaque ids separated by ","; a numeric
+id refuses the whole call (code 15, sub_code -4003). It answers the items found, at the prices
+of the day counter's day: day 0 the catalogue's, later days up to a quarter lower or a tenth
+higher; from day 1 one item in ten is no longer promoted and is left out.
+
 Fault switches (for tests):
   POST BASE/__control/fault with form or query parameters
       path=/some/path | picture=ID    what to break (picture=ID means /pic/ID_b.jpg, or
                                       /pic/ID_310x310.jpg for an opaque id)
       kind=K                          not_found, html, truncated, empty, slow,
-                                      redirect_loop, drop, malformed, oversized;
+                                      redirect_loop, drop, malformed, oversized,
+                                      rate_limit (code 7, a ban of delay_ms);
                                       none removes the rule
       method=M                        only gateway requests for method M
-      delay_ms=N                      for slow (default 2000, at most 30000)
+      delay_ms=N                      for slow and rate_limit (default 2000, at most
+                                      30000)
       bytes=N                         for truncated (default: half the body) and oversized
                                       (the body padded with blanks to N; default 40 MiB)
       times=N                         break only the next N requests (default: all)
       latency_ms=N                    set the latency (as --latency), alone or with a rule
-  POST BASE/__control/clear           remove every rule and put the latency back to --latency
+  POST BASE/__control/clear           remove every rule, put the latency back to --latency
+                                      and the day counter to 0
+  POST BASE/__control/day with day=N  set the day counter (0 to 36500)
   GET BASE/__control/requests         the targets of the last 512 requests, oldest first
   Any request may also carry __fault=K (with __delay_ms=N, __bytes=N) in its own query;
   parameters whose names begin with "__" are never signed.

@@ -3,12 +3,14 @@
 #include "sandbox/addresses.h"
 #include "sandbox/connection_drop.h"
 #include "sandbox/query_string.h"
+#include "sandbox/xml_answers.h"
 
 #include <algorithm>
 #include <arpa/inet.h>
 #include <chrono>
 #include <sys/socket.h>
 
+#include <cstdlib>
 #include <ctime>
 #include <stdexcept>
 
@@ -214,7 +216,7 @@ void SandboxServer::addRoutes()
     m_server.Get(std::string(kGatewayPath), [this](const auto &req, auto &res) {
         serve(req, res, [&](httplib::Response &out) {
             const QueryParams params = parseQuery(queryOf(req.target));
-            out.set_content(m_gateway->answer(params, std::time(nullptr)), kXml);
+            out.set_content(m_gateway->answer(params, std::time(nullptr), m_day), kXml);
         });
     });
     m_server.Get(std::string(kIndexPath), [this](const auto &req, auto &res) {
@@ -269,8 +271,26 @@ void SandboxServer::addRoutes()
                   [this](const auto &req, auto &res, const httplib::ContentReader &content) {
                       announcedBody(req, content);
                       m_faults.clear();
+                      m_day = 0;
                       res.set_content("cleared\n", "text/plain");
                   });
+    m_server.Post(std::string(kDayControlPath), [this](const auto &req, auto &res,
+                                                       const httplib::ContentReader &content) {
+        QueryParams params = parseQuery(queryOf(req.target));
+        const QueryParams form = parseQuery(announcedBody(req, content));
+        params.insert(params.end(), form.begin(), form.end());
+        for (const auto &[name, value] : params) {
+            char *end = nullptr;
+            const long day = name == "day" ? std::strtol(value.c_str(), &end, 10) : -1;
+            if (name == "day" && !value.empty() && *end == '\0' && day >= 0 && day <= kMaxDay) {
+                m_day = int(day);
+                res.set_content("day " + std::to_string(day) + "\n", "text/plain");
+                return;
+            }
+        }
+        res.status = 400;
+        res.set_content("day must be 0 to " + std::to_string(kMaxDay) + "\n", "text/plain");
+    });
     m_server.set_error_handler([this](const auto &, auto &res) {
         if (res.status == 404 && res.body.empty())
             res.set_content(m_site->notFoundPage(), kHtml);
@@ -332,6 +352,14 @@ void SandboxServer::serve(const httplib::Request &req, httplib::Response &res,
                         ' ');
         removeCacheHeaders(res);
         return;
+    case FaultKind::RateLimit: {
+        const int seconds = (fault->delayMs + 999) / 1000;
+        res.set_content(
+            errorAnswer({7, "App Call Limited", "accesscontrol.limited-by-app-access-count",
+                         "This ban will last for " + std::to_string(seconds) + " more seconds"}),
+            kXml);
+        return;
+    }
     case FaultKind::Malformed: {
         normal(res);
         const std::size_t lastClose = res.body.rfind("</");

@@ -8,6 +8,8 @@
 
 #include <httplib.h>
 
+#include <algorithm>
+#include <atomic>
 #include <cstdint>
 #include <deque>
 #include <memory>
@@ -74,6 +76,12 @@ public:
     // the log still holds.
     std::vector<std::string> receivedSince(std::size_t count) const;
 
+    // The day counter the item information's prices follow; 0 at the start and after a clear
+    // of the faults. Any thread.
+    static constexpr int kMaxDay = 36500;
+    int day() const { return m_day; }
+    void setDay(int day) { m_day = std::clamp(day, 0, kMaxDay); }
+
 private:
     using NormalAnswer = std::function<void(httplib::Response &)>;
 
@@ -98,6 +106,7 @@ private:
     mutable std::mutex m_receivedMutex;
     std::deque<std::string> m_received;
     std::size_t m_receivedCount = 0;
+    std::atomic<int> m_day{0};
 };
 
 }  // namespace quenbo::sandbox

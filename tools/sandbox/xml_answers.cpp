@@ -264,6 +264,45 @@ std::string materialAnswer(const Catalogue &catalogue, const ItemPage &page,
     return xml.finish() + "<!--top010sandbox.quenbo-->";
 }
 
+std::string itemInfoAnswer(const Catalogue &catalogue, std::span<const Item *const> items,
+                           std::span<const std::string> inputIds, int day, std::string_view baseUrl,
+                           std::string_view requestId)
+{
+    XmlText xml("tbk_item_info_upgrade_get_response");
+    if (!items.empty()) {
+        xml.open("results", true);
+        for (std::size_t i = 0; i < items.size(); ++i) {
+            const Item &item = *items[i];
+            const Seller &seller = catalogue.sellers()[item.seller];
+            const std::int64_t priceFen = priceFenOnDay(item, day);
+            xml.open("tbk_item_detail");
+            xml.element("item_id", item.opaqueId);
+            xml.element("input_item_iid", inputIds[i]);
+            xml.open("item_basic_info");
+            std::string title;
+            appendEscapingAmpersands(title, item.title);
+            xml.element("title", title);
+            xml.element("pict_url", pictureUrl(baseUrl, item.opaqueId));
+            xml.element("shop_title", seller.nick);
+            xml.element("user_type", seller.credit > 15 ? "1" : "0");
+            xml.element("volume", std::to_string(volumeOnDay(item, day)));
+            xml.close("item_basic_info");
+            xml.open("price_promotion_info");
+            xml.element("reserve_price", yuanText(item.priceFen + item.priceFen / 4));
+            xml.element("zk_final_price", yuanText(priceFen));
+            xml.element("final_promotion_price", yuanText(priceFen * 9 / 10));
+            xml.close("price_promotion_info");
+            xml.open("publish_info");
+            xml.element("income_rate", yuanText(item.commissionRate));
+            xml.close("publish_info");
+            xml.close("tbk_item_detail");
+        }
+        xml.close("results");
+    }
+    xml.element("request_id", requestId);
+    return xml.finish();
+}
+
 std::string markedTitle(std::string_view title, std::string_view foldedTitle,
                         std::string_view foldedKeyword)
 {

@@ -58,6 +58,13 @@ std::string materialAnswer(const Catalogue &catalogue, const ItemPage &page,
                            std::string_view baseUrl, std::string_view foldedKeyword,
                            std::string_view requestId);
 
+// The item-information answer: results with one tbk_item_detail per item, in the order given,
+// with its id, the id as asked (inputIds, one per item), its basic, price and publishing
+// groups at the prices of the day, then request_id. No results element when items is empty.
+std::string itemInfoAnswer(const Catalogue &catalogue, std::span<const Item *const> items,
+                           std::span<const std::string> inputIds, int day, std::string_view baseUrl,
+                           std::string_view requestId);
+
 // A title as the platform delivers it: every "&" as the text "&amp;" and every occurrence of
 // the keyword wrapped in the text "<span class=H>" ... "</span>".
 std::string markedTitle(std::string_view title, std::string_view foldedTitle,

@@ -2,6 +2,7 @@
 
 #include "core/number_format.h"
 
+#include <ctime>
 #include <unordered_set>
 
 namespace quenbo {
@@ -33,18 +34,6 @@ const std::string &insertStatement()
         return "insert into info(" + FavouriteColumnNames() + ")values(" + placeholders + ")";
     }();
     return statement;
-}
-
-// Runs one operation's statements; an error they raise says first, in Chinese, which
-// operation failed.
-template <typename Statements>
-auto withFailureWords(std::string_view failure, Statements &&statements)
-{
-    try {
-        return statements();
-    } catch (const DatabaseError &error) {
-        throw DatabaseError(failure, error);
-    }
 }
 
 FavouriteRecord columnsOf(const TTaoBaoData &record)
@@ -108,17 +97,14 @@ DbRows ReadFavouritesInStorageOrder(FavouritesDb &db)
 {
     // Opened first, so that a file that cannot be opened is reported in its own words.
     db.open();
-    return withFailureWords("收藏夹无法导出", [&] { return db.query(selectInStorageOrder()); });
+    return WithFailureWords("收藏夹无法导出", [&] { return db.query(selectInStorageOrder()); });
 }
 
 FavouritesImport AddNewFavourites(FavouritesDb &db, const std::vector<FavouriteRecord> &records)
 {
     db.open();
-    return withFailureWords("收藏夹无法导入", [&] {
-        // IMMEDIATE takes the write lock at once, so the ids read below stay the stored ones
-        // until the commit.
-        db.execute("begin immediate");
-        try {
+    return WithFailureWords("收藏夹无法导入", [&] {
+        return InTransaction(db, [&] {
             const DbRows stored = db.query(kSelectIds);
             std::unordered_set<std::string> known;
             for (std::size_t row = 0; row < stored.size(); ++row)
@@ -132,17 +118,8 @@ FavouritesImport AddNewFavourites(FavouritesDb &db, const std::vector<FavouriteR
                 db.execute(insertStatement(), record);
                 ++result.added;
             }
-            db.execute("commit");
             return result;
-        } catch (...) {
-            // SQLite rolls back by itself after some failures; a second rollback then fails
-            // and is of no interest beside the first error.
-            try {
-                db.execute("rollback");
-            } catch (const DatabaseError &) {
-            }
-            throw;
-        }
+        });
     });
 }
 
@@ -165,14 +142,14 @@ FavouritesDb &FavouritesStore::opened()
 DbRows FavouritesStore::rows()
 {
     FavouritesDb &db = opened();
-    return withFailureWords("收藏夹无法读取", [&] { return db.query(kSelectAll); });
+    return WithFailureWords("收藏夹无法读取", [&] { return db.query(kSelectAll); });
 }
 
 std::vector<TTaoBaoData> FavouritesStore::records()
 {
     FavouritesDb &db = opened();
     const DbRows rows =
-        withFailureWords("收藏夹无法读取", [&] { return db.query(selectInStorageOrder()); });
+        WithFailureWords("收藏夹无法读取", [&] { return db.query(selectInStorageOrder()); });
     std::vector<TTaoBaoData> records;
     records.reserve(rows.size());
     m_ids.clear();
@@ -188,20 +165,30 @@ void FavouritesStore::add(const TTaoBaoData &record)
     FavouritesDb &db = opened();
     const SqlValue key[] = {record.NumIid};
     const FavouriteRecord values = columnsOf(record);
-    withFailureWords("收藏夹无法保存", [&] {
+    WithFailureWords("收藏夹无法保存", [&] {
         if (db.query(kSelectOne, key).empty())
             db.execute(insertStatement(), values);
     });
     if (!m_ids.contains(record.NumIid))
         m_ids.append(record.NumIid);
+    // The favourite is stored; a watch that cannot note the day takes that of its first check.
+    try {
+        history().noteStored(record.NumIid, std::time(nullptr));
+    } catch (const DatabaseError &) {
+    }
 }
 
 void FavouritesStore::remove(const std::string &id)
 {
     FavouritesDb &db = opened();
     const SqlValue key[] = {id};
-    withFailureWords("收藏夹无法删除", [&] { db.execute(kDeleteOne, key); });
+    WithFailureWords("收藏夹无法删除", [&] { db.execute(kDeleteOne, key); });
     while (m_ids.removeFirst(id)) {
+    }
+    // A history left behind by a failure only returns if the item is stored again.
+    try {
+        history().forget(id);
+    } catch (const DatabaseError &) {
     }
 }
 

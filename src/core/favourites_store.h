@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/id_list.h"
+#include "core/price_history.h"
 #include "core/uTypeData.h"
 #include "platform/favourites_db.h"
 
@@ -65,10 +66,13 @@ public:
     // Every stored favourite as an item record (its picture made empty, to be fetched), in
     // storage order; the ids counted as favourites become theirs.
     std::vector<TTaoBaoData> records();
-    // Stores record, once per id, and counts its id as a favourite from now on.
+    // Stores record, once per id, and counts its id as a favourite from now on; the price
+    // watch takes now as the day it was stored.
     void add(const TTaoBaoData &record);
-    // Removes every stored row of the id, and the id from the favourites.
+    // Removes every stored row of the id, the id from the favourites and its price history.
     void remove(const std::string &id);
+    // The price watch's tables in the same database.
+    PriceHistory history() { return PriceHistory(opened()); }
 
     // Reads the ids stored now; a database that cannot be read leaves none and says nothing
     // (the operations report it when used).

@@ -5,6 +5,8 @@
 #include "platform/http_client.h"
 #include "platform/xml_document.h"
 
+#include <regex>
+
 namespace quenbo {
 
 ExchangeFailure DescribeFailure(const std::exception &error)
@@ -68,6 +70,17 @@ ExchangeFailure ReadRefusal(const XmlElement &root)
     failure.subCode = child("sub_code");
     failure.subMessage = child("sub_msg");
     return failure;
+}
+
+std::optional<int> BanSeconds(const ExchangeFailure &failure)
+{
+    static const std::regex seconds(R"((\d{1,9}) more seconds?)");
+    for (const std::string *text : {&failure.subMessage, &failure.message}) {
+        std::smatch found;
+        if (std::regex_search(*text, found, seconds))
+            return std::stoi(found[1].str());
+    }
+    return std::nullopt;
 }
 
 }  // namespace quenbo

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <exception>
+#include <optional>
 #include <string>
 
 // What went wrong in one exchange with the gateway or the maker's site, in a form the window
@@ -45,5 +46,9 @@ ExchangeFailure DescribeFailure(const std::exception &error);
 // The refusal in root when root is the gateway's "error_response" (its "code", "msg",
 // "sub_code" and "sub_msg" children; missing ones empty); Kind::None for any other root.
 ExchangeFailure ReadRefusal(const XmlElement &root);
+
+// How many seconds the platform's call-limit ban lasts, as its words say it ("This ban will last
+// for 71 more seconds", in sub_msg or msg); nothing when they say no such number.
+std::optional<int> BanSeconds(const ExchangeFailure &failure);
 
 }  // namespace quenbo

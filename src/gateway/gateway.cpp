@@ -33,6 +33,11 @@ std::string Gateway::categoryQueryAddress(const std::string &parentId) const
     return CategoryQueryAddress(m_common, parentId, RequestTimestamp());
 }
 
+std::string Gateway::itemInfoQueryAddress(const std::vector<std::string> &ids) const
+{
+    return ItemInfoQueryAddress(m_common, ids, RequestTimestamp());
+}
+
 ItemPage Gateway::loadItems(const std::string &address)
 {
     m_xml.load(m_http, address);
@@ -59,20 +64,32 @@ ExchangeFailure Gateway::fetchItems(const std::string &address, ItemPage &page)
     return ReadRefusal(m_xml.documentElement());
 }
 
-ExchangeFailure Gateway::fetchCategories(const std::string &address, std::vector<TShopClass> &level)
+ExchangeFailure Gateway::loadAnswer(const std::string &address)
 {
     try {
         m_xml.load(m_http, address);
     } catch (const std::exception &error) {
         return DescribeFailure(error);
     }
-    // The gateway's refusal parses too, but it is no answer about the category.
-    const XmlElement root = m_xml.documentElement();
-    ExchangeFailure refusal = ReadRefusal(root);
-    if (refusal.failed())
-        return refusal;
-    ReadCategoryAnswer(root, [&level](const TShopClass &record) { level.push_back(record); });
-    return {};
+    // The gateway's refusal parses too, but it is no answer to the question.
+    return ReadRefusal(m_xml.documentElement());
+}
+
+ExchangeFailure Gateway::fetchCategories(const std::string &address, std::vector<TShopClass> &level)
+{
+    ExchangeFailure failure = loadAnswer(address);
+    if (!failure.failed())
+        ReadCategoryAnswer(m_xml.documentElement(),
+                           [&level](const TShopClass &record) { level.push_back(record); });
+    return failure;
+}
+
+ExchangeFailure Gateway::fetchItemInfo(const std::string &address, std::vector<PriceReading> &items)
+{
+    ExchangeFailure failure = loadAnswer(address);
+    if (!failure.failed())
+        items = ReadItemInfoAnswer(m_xml.documentElement());
+    return failure;
 }
 
 }  // namespace quenbo

@@ -2,6 +2,7 @@
 
 #include "core/uTypeData.h"
 #include "gateway/exchange_failure.h"
+#include "gateway/item_info.h"
 #include "gateway/item_page.h"
 #include "gateway/item_query.h"
 #include "gateway/material_search.h"
@@ -41,6 +42,9 @@ public:
 
     // The signed address of the category query for the subcategories of parentId; signed now.
     std::string categoryQueryAddress(const std::string &parentId) const;
+    // The signed address of one item-information call for ids (of today's form, at most
+    // kMaxItemInfoIds); signed now.
+    std::string itemInfoQueryAddress(const std::vector<std::string> &ids) const;
 
     // Fetches the item answer at address (a gateway address or the start-up list) and reads its
     // page as the answer of whichever item search its root names. Raises HttpError or XmlError
@@ -58,8 +62,13 @@ public:
     // failure too. A failed fetch leaves page as it was.
     ExchangeFailure fetchItems(const std::string &address, ItemPage &page);
     ExchangeFailure fetchCategories(const std::string &address, std::vector<TShopClass> &level);
+    // The item-information call at address, its items stored in items.
+    ExchangeFailure fetchItemInfo(const std::string &address, std::vector<PriceReading> &items);
 
 private:
+    // Fetches and parses the answer at address: what failed, the gateway's refusal included.
+    ExchangeFailure loadAnswer(const std::string &address);
+
     const TCommon &m_common;
     HttpClient m_http;
     XmlDocument m_xml;

@@ -5,6 +5,7 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <variant>
 #include <vector>
 
@@ -87,6 +88,44 @@ private:
     int m_busyTimeoutMs;
     sqlite3 *m_db = nullptr;
 };
+
+// Runs one operation's statements; an error they raise says first, in Chinese, which
+// operation failed.
+template <typename Statements>
+auto WithFailureWords(std::string_view failure, Statements &&statements)
+{
+    try {
+        return statements();
+    } catch (const DatabaseError &error) {
+        throw DatabaseError(failure, error);
+    }
+}
+
+// Runs statements on db in one transaction, committed when they return and rolled back when
+// they raise. IMMEDIATE takes the write lock at once, so what they read stays as read until
+// the commit.
+template <typename Statements> auto InTransaction(FavouritesDb &db, Statements &&statements)
+{
+    db.execute("begin immediate");
+    try {
+        if constexpr (std::is_void_v<decltype(statements())>) {
+            statements();
+            db.execute("commit");
+        } else {
+            auto result = statements();
+            db.execute("commit");
+            return result;
+        }
+    } catch (...) {
+        // SQLite rolls back by itself after some failures; a second rollback then fails and
+        // is of no interest beside the first error.
+        try {
+            db.execute("rollback");
+        } catch (const DatabaseError &) {
+        }
+        throw;
+    }
+}
 
 // Makes a new database file at path from the statements of schema. The file appears whole or
 // not at all, and never replaces a file at path: when one is there already, also one that

@@ -1,7 +1,6 @@
 #include "session/status_line.h"
 
 #include <algorithm>
-#include <regex>
 #include <utility>
 
 namespace quenbo {
@@ -49,19 +48,6 @@ std::vector<std::string> StatusLine::failures() const
     return texts;
 }
 
-namespace {
-
-// The seconds in the platform's "This ban will last for 71 more seconds"; empty when the text
-// says none.
-std::string banSeconds(const std::string &text)
-{
-    static const std::regex seconds(R"((\d{1,9}) more seconds?)");
-    std::smatch found;
-    return std::regex_search(text, found, seconds) ? found[1].str() : std::string();
-}
-
-}  // namespace
-
 std::string DescribeRefusal(const ExchangeFailure &failure)
 {
     // The item id of the old form, which today's item methods refuse.
@@ -70,9 +56,9 @@ std::string DescribeRefusal(const ExchangeFailure &failure)
         return "商品编号是旧版编号，平台已不再接受";
     const std::string &code = failure.code;
     if (code == "7") {
-        const std::string seconds = banSeconds(failure.subMessage + " " + failure.message);
-        return seconds.empty() ? "调用次数超过平台限制，请稍后再试"
-                               : "调用次数超过平台限制，" + seconds + " 秒后可再试";
+        const std::optional<int> seconds = BanSeconds(failure);
+        return seconds ? "调用次数超过平台限制，" + std::to_string(*seconds) + " 秒后可再试"
+                       : "调用次数超过平台限制，请稍后再试";
     }
     if (code == "25")
         return "签名无效，请检查 App_Secret";

@@ -35,6 +35,7 @@ GatewayExchanges::GatewayExchanges(const TCommon &common, Post post)
     , m_post(std::move(post))
     , m_itemsGateway(common)
     , m_categoriesGateway(common)
+    , m_pricesGateway(common)
 {
 }
 
@@ -122,6 +123,22 @@ void GatewayExchanges::loadCategories(const std::string &parentId,
                                       limits.totalMs, limits.maxBodyBytes);
             answer.parentId = parentId;
             answer.failure = m_categoriesGateway.fetchCategories(address, answer.categories);
+        },
+        std::move(done));
+}
+
+void GatewayExchanges::checkPrices(const std::vector<std::string> &ids,
+                                   std::function<void(PriceCheckAnswer &)> done)
+{
+    const Limits limits = this->limits();
+    const std::string address = m_pricesGateway.itemInfoQueryAddress(ids);
+    submit<PriceCheckAnswer>(
+        m_pricesLane,
+        [this, ids, address, limits](const std::atomic<bool> &cancelled, PriceCheckAnswer &answer) {
+            const ExchangeScope scope(m_pricesGateway, cancelled, limits.connectMs, limits.totalMs,
+                                      limits.maxBodyBytes);
+            answer.asked = ids;
+            answer.failure = m_pricesGateway.fetchItemInfo(address, answer.readings);
         },
         std::move(done));
 }

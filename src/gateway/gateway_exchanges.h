@@ -32,6 +32,14 @@ struct CategoryLevelAnswer {
     ExchangeFailure failure;
 };
 
+// What one price check brings back: the ids it asked about, the readings of those the platform
+// still promotes, and what went wrong, if anything (the readings are then empty).
+struct PriceCheckAnswer {
+    std::vector<std::string> asked;
+    std::vector<PriceReading> readings;
+    ExchangeFailure failure;
+};
+
 // What the version check brings back.
 struct UpdateAnswer {
     UpdateOffer offer;
@@ -39,11 +47,11 @@ struct UpdateAnswer {
 };
 
 // The window's exchanges with the gateway and the maker's site, run off the window's thread:
-// item pages on one lane, category levels on a second, the version file on a third, each lane
-// with its own keep-alive connection. Every exchange is fetched and read on its lane; its
-// answer reaches the window's thread through post and is handed to its done function there,
-// unless the exchange was cancelled meanwhile. A newer item page supersedes an older one.
-// Everything but the lanes' own work runs on the window's thread.
+// item pages on one lane, category levels on a second, the favourites' price checks on a third,
+// the version file on a fourth, each lane with its own keep-alive connection. Every exchange is
+// fetched and read on its lane; its answer reaches the window's thread through post and is handed
+// to its done function there, unless the exchange was cancelled meanwhile. A newer item page
+// supersedes an older one. Everything but the lanes' own work runs on the window's thread.
 class GatewayExchanges {
 public:
     // Hands apply to the window's thread, to be run there later (a queued call). The function
@@ -75,6 +83,10 @@ public:
     // Fetches and reads the subcategories of parentId; exchanges for several parents queue.
     void loadCategories(const std::string &parentId,
                         std::function<void(CategoryLevelAnswer &)> done);
+    // Asks the item information for ids (of today's form, at most kMaxItemInfoIds); checks
+    // queue behind each other.
+    void checkPrices(const std::vector<std::string> &ids,
+                     std::function<void(PriceCheckAnswer &)> done);
     // Fetches and reads the version file under siteUrl.
     void checkForUpdate(const std::string &siteUrl, std::function<void(UpdateAnswer &)> done);
 
@@ -110,8 +122,10 @@ private:
     // The conversations are declared before the lanes, so the lanes' threads end first.
     Gateway m_itemsGateway;
     Gateway m_categoriesGateway;
+    Gateway m_pricesGateway;
     ExchangeLane m_itemsLane;
     ExchangeLane m_categoriesLane;
+    ExchangeLane m_pricesLane;
     ExchangeLane m_siteLane;
 };
 

@@ -20,8 +20,13 @@ void StatusLine::clear(Topic topic)
 
 std::size_t StatusLine::shown() const
 {
-    const std::size_t later = m_setAt[0] >= m_setAt[1] ? 0 : 1;
-    return m_texts[later].empty() ? 1 - later : later;
+    // The latest of the topics that have a text; the first when none has.
+    std::size_t latest = 0;
+    for (std::size_t topic = 1; topic < kTopics; ++topic)
+        if (!m_texts[topic].empty() &&
+            (m_texts[latest].empty() || m_setAt[topic] > m_setAt[latest]))
+            latest = topic;
+    return latest;
 }
 
 std::string StatusLine::text() const

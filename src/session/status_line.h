@@ -9,12 +9,13 @@
 
 namespace quenbo {
 
-// What the window's status line says, in Chinese: one line for the item list and one for the
-// category tree, each set while its query is out or after it failed and cleared by its next
-// success. The line shows the one set last. No widgets; one thread (the window's).
+// What the window's status line says, in Chinese: one line for the item list, one for the
+// category tree and one for the favourites' price check, each set while its query is out or
+// after it failed and cleared by its next success. The line shows the one set last. No widgets;
+// one thread (the window's).
 class StatusLine {
 public:
-    enum class Topic { Items, Categories };
+    enum class Topic { Items, Categories, Prices };
 
     // alarm marks a failure, which the window shows in a colour of its own.
     void set(Topic topic, std::string text, bool alarm = false);
@@ -24,19 +25,20 @@ public:
     // Whether the text shown is a failure.
     bool alarming() const;
     // The topic whose text shows; meaningful while text() is not empty.
-    Topic shownTopic() const { return shown() == 0 ? Topic::Items : Topic::Categories; }
+    Topic shownTopic() const { return Topic(shown()); }
     // Every failure still standing, the newest first: what the line's tooltip lists.
     std::vector<std::string> failures() const;
 
 private:
-    static std::size_t index(Topic topic) { return topic == Topic::Items ? 0 : 1; }
+    static constexpr std::size_t kTopics = 3;
+    static std::size_t index(Topic topic) { return std::size_t(topic); }
 
     // The topic whose text shows: the one set last, unless its text was cleared.
     std::size_t shown() const;
 
-    std::array<std::string, 2> m_texts;
-    std::array<bool, 2> m_alarms{};
-    std::array<std::size_t, 2> m_setAt{};
+    std::array<std::string, kTopics> m_texts;
+    std::array<bool, kTopics> m_alarms{};
+    std::array<std::size_t, kTopics> m_setAt{};
     std::size_t m_clock = 0;
 };
 

@@ -37,6 +37,12 @@ TEST(StatusLine, ListsEveryStandingFailureNewestFirst)
     EXPECT_EQ(line.shownTopic(), Topic::Categories);
     EXPECT_EQ(line.failures(), (std::vector<std::string>{"分类载入失败：找不到服务器",
                                                          "推荐商品载入失败：无法连接到服务器"}));
+    // The price check's failure is the newest of three, then cleared by its next success.
+    line.set(Topic::Prices, "价格检查失败：连接中断", true);
+    EXPECT_EQ(line.shownTopic(), Topic::Prices);
+    EXPECT_EQ(line.failures().size(), 3u);
+    line.clear(Topic::Prices);
+    EXPECT_EQ(line.shownTopic(), Topic::Categories);
     // A topic's success clears its own failure only; a text that is no failure is not listed.
     line.clear(Topic::Categories);
     EXPECT_EQ(line.failures(), std::vector<std::string>{"推荐商品载入失败：无法连接到服务器"});

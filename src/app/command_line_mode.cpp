@@ -2,6 +2,7 @@
 
 #include "app/xdg_folders.h"
 #include "core/favourites_backup.h"
+#include "core/price_history.h"
 #include "core/program_paths.h"
 #include "platform/favourites_db.h"
 
@@ -28,6 +29,9 @@ void printHelp(const ProgramPaths &paths)
                  "\n"
                  "  --export-favourites FILE  write every favourite to FILE as CSV (UTF-8)\n"
                  "  --import-favourites FILE  add the favourites of a CSV file not stored yet\n"
+                 "  --export-price-history FILE\n"
+                 "                            write the favourites' price history to FILE as CSV\n"
+                 "                            (id, time, price, final price, 30-day sales)\n"
                  "  -h, --help                show this help and the files the program uses\n"
                  "  -v, --version             show the version and the files the program uses\n"
                  "\n"
@@ -60,6 +64,15 @@ int importFavourites(const ProgramPaths &paths, const std::string &file)
     return 0;
 }
 
+int exportPriceHistory(const ProgramPaths &paths, const std::string &file)
+{
+    PrepareInstalledFolders(paths);
+    FavouritesDb db(paths.databaseFile);
+    const std::size_t count = ExportPriceHistory(db, file);
+    std::cout << "已将 " << count << " 条价格记录写入 " << file << '\n';
+    return 0;
+}
+
 }  // namespace
 
 bool isCommandLineRun(int argc, char **argv)
@@ -68,7 +81,8 @@ bool isCommandLineRun(int argc, char **argv)
         const std::string_view argument = argv[i];
         const std::string_view name = argument.substr(0, argument.find('='));
         for (const std::string_view option :
-             {"-h", "--help", "-v", "--version", "--export-favourites", "--import-favourites"})
+             {"-h", "--help", "-v", "--version", "--export-favourites", "--import-favourites",
+              "--export-price-history"})
             if (name == option)
                 return true;
     }
@@ -84,7 +98,9 @@ int runCommandLine()
                                           QStringLiteral("FILE"));
     const QCommandLineOption importOption(QStringLiteral("import-favourites"), QString(),
                                           QStringLiteral("FILE"));
-    parser.addOptions({help, version, exportOption, importOption});
+    const QCommandLineOption historyOption(QStringLiteral("export-price-history"), QString(),
+                                           QStringLiteral("FILE"));
+    parser.addOptions({help, version, exportOption, importOption, historyOption});
     const auto usageError = [](const std::string &message) {
         std::cerr << kProgram << ": " << message << "\nTry 'quenbo --help'.\n";
         return 2;
@@ -109,6 +125,8 @@ int runCommandLine()
         }
         if (parser.isSet(exportOption))
             return exportFavourites(paths, parser.value(exportOption).toStdString());
+        if (parser.isSet(historyOption))
+            return exportPriceHistory(paths, parser.value(historyOption).toStdString());
         return importFavourites(paths, parser.value(importOption).toStdString());
     } catch (const std::exception &error) {
         std::cerr << kProgram << ": " << error.what() << '\n';

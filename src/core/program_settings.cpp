@@ -18,6 +18,7 @@ namespace {
 
 constexpr const char *kSettingsSection = "config";
 constexpr const char *kCacheFlagKey = "deltmp";
+constexpr const char *kDropPercentKey = "pricedrop";
 constexpr const char *kWindowSection = "window";
 constexpr std::string_view kDefaultSettings = "[config]\r\ndeltmp=true\r\n";
 
@@ -93,6 +94,18 @@ void ProgramSettings::readCacheFlag()
         return;
     const std::optional<std::string> value = readIniValue(m_file, kSettingsSection, kCacheFlagKey);
     DataCache = value && parseWholeNumber(*value).value_or(0) != 0;
+    const std::optional<std::int32_t> percent = parseWholeNumber(
+        readIniValue(m_file, kSettingsSection, kDropPercentKey).value_or(std::string()));
+    DropPercent = percent && *percent >= kMinDropPercent && *percent <= kMaxDropPercent
+                      ? *percent
+                      : kDefaultDropPercent;
+}
+
+void ProgramSettings::saveDropPercent()
+{
+    if (!fileExists(m_file))
+        return;
+    writeIniValue(m_file, kSettingsSection, kDropPercentKey, std::to_string(DropPercent));
 }
 
 void ProgramSettings::saveCacheFlag()

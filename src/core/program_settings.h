@@ -45,6 +45,12 @@ public:
     static constexpr std::string_view kMaterialSearchMethod =
         "taobao.tbk.dg.material.optional.upgrade";
 
+    // The share of its stored price, in percent, by which a favourite's price must fall to be
+    // announced (section "config", key "pricedrop"), and the range the setting may take.
+    static constexpr int kDefaultDropPercent = 10;
+    static constexpr int kMinDropPercent = 1;
+    static constexpr int kMaxDropPercent = 90;
+
     // settingsFile is the file that keeps the data-cache flag.
     explicit ProgramSettings(std::string settingsFile);
 
@@ -62,11 +68,15 @@ public:
     // Writes the settings file with the flag on when there is no such file yet; raises
     // IniError when it cannot be written.
     void createFile();
-    // Reads the flag from the settings file; a missing file leaves it as it is.
+    // Reads the flag and the drop threshold from the settings file; a missing file leaves them
+    // as they are, a threshold missing or out of range the default.
     void readCacheFlag();
     // Stores the flag in the settings file when the file exists; raises IniError when it
     // cannot be written.
     void saveCacheFlag();
+    // Stores the drop threshold in the settings file when the file exists; raises IniError
+    // when it cannot be written.
+    void saveDropPercent();
     // The window's place kept in the settings file (section "window"); nothing when the file
     // or a value is missing or a value is not a whole number, or the size is not positive.
     std::optional<WindowPlace> readWindowPlace() const;
@@ -84,6 +94,7 @@ public:
     bool DataCache = false;      // keep the picture cache at exit
     ItemMethod Method = ItemMethod::Classic;
     std::string AdzoneId;  // the ad zone of the affiliate's PID, for the material search
+    int DropPercent = kDefaultDropPercent;
 
 private:
     std::string m_file;

@@ -16,11 +16,6 @@ namespace quenbo {
 
 // How long a favourite's price stays fresh: a check asks again only after this many seconds.
 inline constexpr std::int64_t kPriceCheckInterval = 6 * 3600;
-// The share of its stored price, in percent, by which a price must fall to be announced,
-// unless the settings say otherwise, and the range a setting may take.
-inline constexpr int kDefaultDropPercent = 10;
-inline constexpr int kMinDropPercent = 1;
-inline constexpr int kMaxDropPercent = 90;
 
 // The calls of a check at now for the favourites' ids (in list order): the ids of today's form
 // whose last check is older than kPriceCheckInterval or that were never checked, or every one

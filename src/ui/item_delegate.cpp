@@ -47,6 +47,31 @@ const QColor kSellerColour(255, 20, 20);
 const QColor kValueColour(9, 139, 200);
 const QColor kVolumeColour(249, 59, 39);
 const QColor kSeparatorColour(168, 168, 168);
+// A favourite's price today and its change sit between the price and the credit, and between
+// the cash-back and the sales: lower is cheaper, so a drop is green and a rise red, as prices
+// are coloured in China.
+constexpr int kWatchTop = 30;
+const QColor kTodayColour(64, 64, 64);
+const QColor kDropColour(0, 140, 60);
+const QColor kRiseColour(220, 30, 30);
+const QColor kQuietColour(128, 128, 128);
+
+QColor trendColour(PriceWatchView::Trend trend)
+{
+    switch (trend) {
+    case PriceWatchView::Trend::Down:
+        return kDropColour;
+    case PriceWatchView::Trend::Up:
+        return kRiseColour;
+    case PriceWatchView::Trend::Unknown:
+    case PriceWatchView::Trend::Same:
+        return kTodayColour;
+    case PriceWatchView::Trend::Gone:
+    case PriceWatchView::Trend::OldId:
+        break;
+    }
+    return kQuietColour;
+}
 
 QFont rowFont(int points, bool bold)
 {
@@ -210,11 +235,15 @@ void ItemDelegate::drawRow(QPainter &painter, const QModelIndex &index, bool sel
     const QImage *icon = creditIcon(record.CreditScore);
     if (icon)
         painter.drawImage(QPoint(kValueLeft, 47), *icon);
-    for (const TextField &text : textFields(record)) {
+    const PriceWatchView *watch = row.watch ? &*row.watch : nullptr;
+    const std::vector<TextField> fields = textFields(record, watch);
+    for (const TextField &text : fields) {
         painter.setFont(*text.font);
         painter.setPen(text.colour);
         painter.drawText(text.box.left(), text.baseline, text.text);
     }
+    if (watch)
+        drawPriceLine(painter, priceLineBox(fields), watch->line, trendColour(watch->trend));
 
     painter.setPen(kSeparatorColour);
     painter.drawLine(0, kRowHeight - 1, viewWidth, kRowHeight - 1);
@@ -235,6 +264,38 @@ void ItemDelegate::drawButtons(QPainter &painter, const TTaoBaoData &record, Sta
         if (state == Down)
             m_pressed[std::size_t(k)] = false;
     }
+}
+
+QRect ItemDelegate::priceLineBox(const std::vector<TextField> &fields)
+{
+    for (const TextField &field : fields)
+        if (field.box.top() == kWatchTop && field.box.left() == kMiddleLeft)
+            return QRect(QPoint(field.box.right() + 1 + kGap, kWatchTop + 1),
+                         QPoint(kRightLeft - kGap - 1, kWatchTop + field.box.height() - 2));
+    return {};
+}
+
+void ItemDelegate::drawPriceLine(QPainter &painter, const QRect &box,
+                                 const std::vector<double> &line, QColor colour)
+{
+    if (line.size() < 2 || box.width() < 8 || box.height() < 4)
+        return;
+    const auto [low, high] = std::minmax_element(line.begin(), line.end());
+    const double span = *high - *low;
+    QPolygonF points;
+    for (std::size_t i = 0; i < line.size(); ++i) {
+        const double x = box.left() + double(box.width() - 1) * double(i) / double(line.size() - 1);
+        // A flat history is drawn across the middle.
+        const double share = span > 0 ? (line[i] - *low) / span : 0.5;
+        points << QPointF(x, box.bottom() - share * (box.height() - 1));
+    }
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(QPen(colour, 1.2));
+    painter.drawPolyline(points);
+    painter.setBrush(colour);
+    painter.drawEllipse(points.back(), 1.5, 1.5);
+    painter.restore();
 }
 
 std::pair<QString, QString> ItemDelegate::titleLines(const std::string &title) const
@@ -282,7 +343,8 @@ ItemDelegate::TextField ItemDelegate::field(int x, int y, int right, const QFont
     return placed(*face, *metrics, shown);
 }
 
-std::vector<ItemDelegate::TextField> ItemDelegate::textFields(const TTaoBaoData &record) const
+std::vector<ItemDelegate::TextField> ItemDelegate::textFields(const TTaoBaoData &record,
+                                                              const PriceWatchView *watch) const
 {
     std::vector<TextField> fields;
     const auto add = [&](int x, int y, int right, const QFont &font, QColor colour,
@@ -310,6 +372,18 @@ std::vector<ItemDelegate::TextField> ItemDelegate::textFields(const TTaoBaoData 
         text(formatGeneral(record.CashBack)));
     add(valueLeft(SalesLabel, kVolumeLeft), 45, kButtonX - kGap, m_valueFont, kVolumeColour,
         QString::number(record.Volume));
+    if (watch) {
+        // Today's price takes only its own width, so the price line can follow it.
+        if (!watch->today.empty()) {
+            const QString today = QStringLiteral("今日 ") + text(watch->today);
+            // elidedText wants a pixel more than the advance before it keeps a text whole.
+            const int width = m_titleMetrics.horizontalAdvance(today) + 2;
+            add(kMiddleLeft, kWatchTop, std::min(kRightLeft - kGap, kMiddleLeft + width),
+                m_titleFont, kTodayColour, today);
+        }
+        add(kRightLeft, kWatchTop, kButtonX - kGap, m_titleFont, trendColour(watch->trend),
+            text(watch->words));
+    }
     return fields;
 }
 
@@ -320,6 +394,11 @@ bool ItemDelegate::helpEvent(QHelpEvent *event, QAbstractItemView *view,
     if (!model || event->type() != QEvent::ToolTip)
         return QStyledItemDelegate::helpEvent(event, view, option, index);
     const QPoint inRow = event->pos() - option.rect.topLeft();
+    const std::optional<PriceWatchView> &watch = model->row(index.row()).watch;
+    if (!kTitleArea.contains(inRow) && watch && !watch->details.empty() && inRow.x() < kButtonX) {
+        QToolTip::showText(event->globalPos(), text(watch->details), view, option.rect);
+        return true;
+    }
     if (!kTitleArea.contains(inRow)) {
         QToolTip::hideText();
         return true;

@@ -16,6 +16,7 @@ namespace quenbo {
 
 class TCommon;
 class TZipFile;
+struct PriceWatchView;
 struct TTaoBaoData;
 
 // Draws an item row of 84 pixels over the view's background, which the view keeps plain white
@@ -69,12 +70,18 @@ public:
     void setColumnWidth(int width) { m_columnWidth = width; }
     int columnWidth() const { return m_columnWidth; }
 
-    // The texts of record's row: labels and values, each in its own box.
-    std::vector<TextField> textFields(const TTaoBaoData &record) const;
+    // The texts of record's row: labels and values, each in its own box; with watch, a
+    // favourite's price today and its change since stored, under the price and the cash-back.
+    std::vector<TextField> textFields(const TTaoBaoData &record,
+                                      const PriceWatchView *watch = nullptr) const;
+    // Where the price line of a favourite's history goes: right of today's price, up to the
+    // middle column's end; empty when the row has no such text.
+    static QRect priceLineBox(const std::vector<TextField> &fields);
 
     void paint(QPainter *painter, const QStyleOptionViewItem &option,
                const QModelIndex &index) const override;
-    // Shows the whole title as the tooltip over the title.
+    // Shows the whole title as the tooltip over the title, and elsewhere on a favourite's row
+    // what the price watch knows of it.
     bool helpEvent(QHelpEvent *event, QAbstractItemView *view, const QStyleOptionViewItem &option,
                    const QModelIndex &index) override;
     QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const override;
@@ -88,6 +95,8 @@ private:
     void drawRow(QPainter &painter, const QModelIndex &index, bool selected, int width,
                  int viewWidth) const;
     void drawButtons(QPainter &painter, const TTaoBaoData &record, State state) const;
+    static void drawPriceLine(QPainter &painter, const QRect &box, const std::vector<double> &line,
+                              QColor colour);
     // The title's one or two lines, each at most kTitleWidth wide.
     std::pair<QString, QString> titleLines(const std::string &title) const;
     // A text of font at x, y (its top), cut to end before right; a text of the value face may

@@ -63,7 +63,7 @@ void ItemListModel::setPage(std::vector<TTaoBaoData> records)
     m_rows.clear();
     m_rows.reserve(records.size());
     for (TTaoBaoData &record : records)
-        m_rows.push_back(Row{std::move(record), Picture::Waiting, {}});
+        m_rows.push_back(Row{std::move(record), Picture::Waiting, {}, std::nullopt});
     endResetModel();
 }
 
@@ -154,6 +154,12 @@ QString ItemListModel::rowText(int index) const
                    QStringLiteral(" 元，掌柜 ") + text(record.Nick);
     if (m_favourites.contains(record.NumIid))
         read += QStringLiteral("，已收藏");
+    if (const std::optional<PriceWatchView> &watch = row(index).watch) {
+        if (!watch->today.empty())
+            read += QStringLiteral("，今日 ") + text(watch->today) + QStringLiteral(" 元");
+        if (!watch->words.empty())
+            read += QStringLiteral("，") + text(watch->words);
+    }
     return read;
 }
 
@@ -174,6 +180,15 @@ QVariant ItemListModel::data(const QModelIndex &index, int role) const
     default:
         return {};
     }
+}
+
+void ItemListModel::setPriceWatch(const std::string &id, PriceWatchView watch)
+{
+    const int index = rowOf(id);
+    if (index < 0)
+        return;
+    m_rows[std::size_t(index)].watch = std::move(watch);
+    changed(index);
 }
 
 void ItemListModel::changed(int index)

@@ -1,11 +1,13 @@
 #pragma once
 
 #include "core/uTypeData.h"
+#include "session/price_watch.h"
 
 #include <QAbstractListModel>
 #include <QImage>
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -30,6 +32,8 @@ public:
         TTaoBaoData record;
         Picture picture = Picture::Waiting;
         QImage thumbnail;  // null until the picture is Shown
+        // What the price watch says of a stored favourite; null outside the favourites view.
+        std::optional<PriceWatchView> watch;
     };
 
     // favourites tells which rows are stored favourites (read for the screen reader's text);
@@ -55,14 +59,16 @@ public:
     bool removeItem(const std::string &id);
     // Tells the views that the first row with this id changed (its favourite mark).
     void refresh(const std::string &id);
+    // Shows what the price watch says of the first row with this id.
+    void setPriceWatch(const std::string &id, PriceWatchView watch);
 
     // Sorts the rows stably by key; a value outside the four keys keeps the order. Equal rows
     // keep their order both ways.
     void sortRows(ItemSortKey key, bool ascending);
     ItemSortKey sortKey() const { return m_sortKey; }
 
-    // What a screen reader reads for a row: its title, price and seller, and whether it is a
-    // favourite.
+    // What a screen reader reads for a row: its title, price and seller, whether it is a
+    // favourite, and what the price watch says of it.
     QString rowText(int index) const;
 
     int rowCount(const QModelIndex &parent = QModelIndex()) const override;

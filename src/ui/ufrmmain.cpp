@@ -6,6 +6,7 @@
 #include "core/ucommon.h"
 #include "gateway/gateway_exchanges.h"
 #include "ui/archive_pictures.h"
+#include "ui/desktop_notice.h"
 #include "ui/frmimgframe.h"
 #include "ui/message_box.h"
 #include "ui/picture_box.h"
@@ -119,6 +120,7 @@ void Tfrm_main::FormCreate(const ProgramPaths &paths)
           std::pair{b_fan, "fan"}, std::pair{b_sc, "B_sc"}, std::pair{b_Srech, "b_serch"},
           std::pair{b_fshop, "b_shop"}})
         LoadButtonPictures(button, name);
+    FNotice = std::make_unique<DesktopNotice>();
     FImgFrame = std::make_unique<Tfrm_imgframe>(*FCommon, this);
     FImgFrame->hide();
     FItemTree->SetPreview(FImgFrame.get());
@@ -171,6 +173,8 @@ void Tfrm_main::FormDestroy()
         return;
     FDestroyed = true;
     trm_load->stop();
+    trm_prices->stop();
+    trm_priceBan->stop();
     // Every exchange in flight is cancelled and its lane joined, within the connections'
     // abort poll, so closing never waits on the network.
     FExchanges.reset();
@@ -193,6 +197,7 @@ void Tfrm_main::FormDestroy()
         FCommon.reset();
     }
     FImgFrame.reset();
+    FNotice.reset();
     FZipFile.reset();
 }
 

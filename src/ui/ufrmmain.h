@@ -8,6 +8,7 @@
 #include <QWidget>
 
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -29,9 +30,11 @@ class QTimer;
 namespace quenbo {
 
 class CategoryTreeView;
+class DesktopNotice;
 class GatewayExchanges;
 struct CategoryLevelAnswer;
 struct ItemPageAnswer;
+struct PriceCheckAnswer;
 struct ProgramPaths;
 class PictureBox;
 class PictureButton;
@@ -156,6 +159,10 @@ private:
     // "刷新" (F5): asks again for what the list shows (the favourites, the page of the last
     // search, or the start-up list) and for the top categories when they failed.
     void N_RefreshClick();
+    // "检查价格": asks now for the price of every stored favourite of today's form.
+    void N_CheckPricesClick();
+    // "降价提醒…": asks for the share by which a price must fall to be announced, and keeps it.
+    void N_DropAlertClick();
     // A press on the status line while it shows a failure: asks again for what failed.
     void RetryShownFailure();
     // Asks again for the list shown: the favourites, or the session's reload.
@@ -207,6 +214,26 @@ private:
     // the database's error, and then lists none.
     void ListFavourites();
 
+    // ufrmmain_prices.cpp: the favourites' price watch
+    // Starts a check of the favourites due (all of today's form when all), one call at a time
+    // on the price lane, unless one is running; asked tells that the user asked for it, so the
+    // status line says how it went. Only today's item method has the item information.
+    void StartPriceCheck(bool all, bool asked);
+    void SendNextPriceCheck();
+    // Stores a check's answer, shows it and announces the drops; a call limit waits as long as
+    // the platform says and asks again; another failure ends the check and is said.
+    void ApplyPriceCheck(PriceCheckAnswer &answer);
+    // Shows what the watch knows on the favourites' rows, when they are listed.
+    void ShowPriceWatch();
+    void AnnounceDrops();
+    // The favourites not yet asked about in the running check, the next call first.
+    std::deque<std::vector<std::string>> FPriceChecks;
+    bool FPriceCheckOut = false;
+    bool FPriceCheckAsked = false;
+    std::size_t FPricesChecked = 0;
+    bool FPriceWatchStarted = false;
+    std::unique_ptr<DesktopNotice> FNotice;
+
     std::int32_t Tag = 0;  // the shared direction toggle of the sort buttons
     struct RowSort {
         ItemSortKey key;
@@ -222,6 +249,7 @@ private:
     QMenuBar *MenuBar = nullptr;
     QAction *N1 = nullptr, *N2 = nullptr, *N3 = nullptr, *N4 = nullptr, *N5 = nullptr,
             *N6 = nullptr, *N7 = nullptr, *N8 = nullptr, *N_Refresh = nullptr;
+    QAction *N_Favourites = nullptr, *N_CheckPrices = nullptr, *N_DropAlert = nullptr;
     QMenu *Pop_MShop = nullptr;
     QAction *N_Cashback = nullptr, *N_Db = nullptr, *N_CopyLink = nullptr, *N_CopyTitle = nullptr,
             *N10 = nullptr, *N_Goshop = nullptr;
@@ -255,6 +283,10 @@ private:
     QLabel *L_Status = nullptr;
 
     QTimer *trm_load = nullptr;
+    // Looks for favourites whose last price check is stale while the program runs; the second
+    // waits out the platform's call limit.
+    QTimer *trm_prices = nullptr;
+    QTimer *trm_priceBan = nullptr;
 
     // Carries out what a session command asks: loads a page, the page list showing its number,
     // or shows a refusal.

@@ -33,6 +33,8 @@ void Tfrm_main::ConnectCommands()
     connect(N_Refresh, &QAction::triggered, this,
             [this] { runHandler([this] { N_RefreshClick(); }); });
     connect(N4, &QAction::triggered, this, &Tfrm_main::N4Click);
+    connect(N_CheckPrices, &QAction::triggered, this, &Tfrm_main::N_CheckPricesClick);
+    connect(N_DropAlert, &QAction::triggered, this, &Tfrm_main::N_DropAlertClick);
     connect(N7, &QAction::triggered, this, &Tfrm_main::N7Click);
     connect(N8, &QAction::triggered, this, &Tfrm_main::N8Click);
     connect(N_Goshop, &QAction::triggered, this, &Tfrm_main::N_GoshopClick);
@@ -56,10 +58,17 @@ void Tfrm_main::RetryShownFailure()
 {
     if (!FStatus.alarming())
         return;
-    if (FStatus.shownTopic() == StatusLine::Topic::Categories)
+    switch (FStatus.shownTopic()) {
+    case StatusLine::Topic::Categories:
         FLeftTree->RetryTopLevel();
-    else
+        break;
+    case StatusLine::Topic::Prices:
+        StartPriceCheck(true, true);
+        break;
+    case StatusLine::Topic::Items:
         ReloadList();
+        break;
+    }
 }
 
 void Tfrm_main::ReloadList()

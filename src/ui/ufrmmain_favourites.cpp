@@ -59,6 +59,7 @@ void Tfrm_main::ListFavourites()
     }
     page.records = std::move(records);
     FItemTree->ShowPage(std::move(page), true);
+    ShowPriceWatch();
 }
 
 }  // namespace quenbo

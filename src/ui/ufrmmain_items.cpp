@@ -14,6 +14,7 @@
 #include <QMenu>
 #include <QMoveEvent>
 #include <QPushButton>
+#include <QTimer>
 
 #include <iterator>
 
@@ -56,6 +57,13 @@ void Tfrm_main::LoadItemPage(const std::string &address)
 
 void Tfrm_main::ApplyItemPage(std::uint64_t ticket, bool startupList, ItemPageAnswer &answer)
 {
+    // The price watch starts once the first list has come back, whether it shows or a search
+    // overtook it, so its calls never hold up the first screen.
+    if (!FPriceWatchStarted) {
+        FPriceWatchStarted = true;
+        trm_prices->start();
+        StartPriceCheck(false, false);
+    }
     const std::optional<std::int64_t> total = answer.page.totalResults;
     if (!FSession->finishLoad(ticket, !answer.failure.failed(), total))
         return;

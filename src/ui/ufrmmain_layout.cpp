@@ -152,6 +152,14 @@ void Tfrm_main::CreateControls()
     trm_load->setObjectName(QStringLiteral("trm_load"));
     trm_load->setInterval(1000);
     connect(trm_load, &QTimer::timeout, this, &Tfrm_main::trm_loadTimer);
+    trm_prices = new QTimer(this);
+    trm_prices->setObjectName(QStringLiteral("trm_prices"));
+    trm_prices->setInterval(10 * 60 * 1000);
+    connect(trm_prices, &QTimer::timeout, this, [this] { StartPriceCheck(false, false); });
+    trm_priceBan = new QTimer(this);
+    trm_priceBan->setObjectName(QStringLiteral("trm_priceBan"));
+    trm_priceBan->setSingleShot(true);
+    connect(trm_priceBan, &QTimer::timeout, this, &Tfrm_main::SendNextPriceCheck);
 
     CreateMenus();
     SetTabOrder();
@@ -191,10 +199,14 @@ void Tfrm_main::CreateMenus()
     N_Refresh->setShortcut(QKeySequence(Qt::Key_F5));
     file->addSeparator();
     N2 = item(file, "N2", "退出");
+    QMenu *favourites = submenu("N_Favourites", "收   藏(&V)");
+    N_Favourites = favourites->menuAction();
+    N_CheckPrices = item(favourites, "N_CheckPrices", "检查价格");
     QMenu *settings = submenu("N3", "设   置(&S)");
     N3 = settings->menuAction();
     N4 = item(settings, "N4", "数据缓存");
     N4->setCheckable(true);
+    N_DropAlert = item(settings, "N_DropAlert", "降价提醒…");
     QMenu *help = submenu("N5", "帮   助(&H)");
     N5 = help->menuAction();
     N6 = item(help, "N6", "关于软件");

@@ -135,6 +135,14 @@ for _ in $(seq 600); do
 done
 [[ $asked == *"/index.xml"* && $asked == *"taobao.itemcats.get"* ]] ||
   fail "the window asked the sandbox for nothing: $asked"
+# The eight favourites --today stored are checked, in one call, once the start-up list is back.
+for _ in $(seq 600); do
+  asked=$(requests)
+  [[ $asked == *"taobao.tbk.item.info.upgrade.get"* ]] && break
+  sleep 0.1
+done
+[ "$(grep -c "taobao.tbk.item.info.upgrade.get" <<< "$asked")" = 1 ] ||
+  fail "the demo's favourites were not checked in one call: $asked"
 
 # time_to_first_byte PATH: the HTTP status and seconds to the first byte of a GET of PATH.
 time_to_first_byte() {

@@ -1,6 +1,8 @@
+#include "gateway/item_info.h"
 #include "gateway/item_query.h"
 #include "gateway/material_search.h"
 
+#include "core/number_format.h"
 #include "pictures/jpeg_image.h"
 #include "platform/xml_document.h"
 
@@ -30,7 +32,9 @@ std::string stripByErasing(std::string title)
 // Parses arbitrary bytes as an answer of either item search and reads its page: it must stay
 // within the caps, hold one job per record in the records' order, give each record's job its id
 // and picture address, make a record's picture object a fresh, empty one, and give no negative
-// total. The title markup removal must agree with the erasing search on the input's first bytes.
+// total. The same bytes read as an item-information answer give at most its cap of items, each
+// with an id and prices that are empty or numbers of 0 or more. The title markup removal must
+// agree with the erasing search on the input's first bytes.
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size)
 {
     const std::string head(reinterpret_cast<const char *>(data),
@@ -61,5 +65,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     }
     if (next != page.records.size())
         __builtin_trap();
+
+    const std::vector<quenbo::PriceReading> readings =
+        quenbo::ReadItemInfoAnswer(xml.documentElement());
+    if (readings.size() > quenbo::kMaxItemInfoIds)
+        __builtin_trap();
+    for (const quenbo::PriceReading &reading : readings) {
+        if (reading.id.empty() || reading.volume < 0)
+            __builtin_trap();
+        for (const std::string *price : {&reading.price, &reading.finalPrice})
+            if (!price->empty() && !(quenbo::parseNumber(*price, -1) >= 0))
+                __builtin_trap();
+    }
     return 0;
 }

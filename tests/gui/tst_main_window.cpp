@@ -229,10 +229,16 @@ void MainWindowTest::menusHaveTheirCaptionsAndVisibility_data()
                         << "文   件(&F)" << true;
     QTest::newRow("N2") << "N2"
                         << "退出" << true;
+    QTest::newRow("N_Favourites") << "N_Favourites"
+                                  << "收   藏(&V)" << true;
+    QTest::newRow("N_CheckPrices") << "N_CheckPrices"
+                                   << "检查价格" << true;
     QTest::newRow("N3") << "N3"
                         << "设   置(&S)" << true;
     QTest::newRow("N4") << "N4"
                         << "数据缓存" << true;
+    QTest::newRow("N_DropAlert") << "N_DropAlert"
+                                 << "降价提醒…" << true;
     QTest::newRow("N5") << "N5"
                         << "帮   助(&H)" << true;
     QTest::newRow("N6") << "N6"
@@ -272,7 +278,9 @@ void MainWindowTest::menusHaveTheirCaptionsAndVisibility()
         QCOMPARE(action->isChecked(), window->Common().Settings.DataCache);
     }
     QList<QAction *> bar = ui(window).MenuBar->actions();
-    QCOMPARE(bar, (QList<QAction *>{ui(window).N1, ui(window).N3, ui(window).N5}));
+    QCOMPARE(bar, (QList<QAction *>{ui(window).N1,
+                                    window->findChild<QAction *>(QStringLiteral("N_Favourites")),
+                                    ui(window).N3, ui(window).N5}));
     QCOMPARE(ui(window).Pop_MShop->actions(),
              (QList<QAction *>{ui(window).N_Cashback, ui(window).N_Db, ui(window).N_CopyLink,
                                ui(window).N_CopyTitle, ui(window).N10, ui(window).N_Goshop}));

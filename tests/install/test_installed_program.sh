@@ -108,6 +108,10 @@ run_window "$home/.cache/quenbo/pictures"
 run_window "$home/.cache/quenbo/pictures"
 run "$bin/quenbo" --export-favourites "$work/after.csv" > /dev/null
 grep -q '^8000000001,' "$work/after.csv" || fail "the favourite did not survive the restarts"
+# The price history's backup: the numeric id is never checked, so only its header.
+run "$bin/quenbo" --export-price-history "$work/history.csv" > /dev/null
+[ "$(cat "$work/history.csv")" = "$(printf 'fid,time,price,final_price,volume\r')" ] ||
+  fail "the price history's backup"
 
 # The same from the package's files.
 run "$work/deb/usr/bin/quenbo" --version | grep -q "Layout: installed" || fail "the packaged quenbo"

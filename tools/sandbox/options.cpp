@@ -27,6 +27,7 @@ bool readNumber(std::string_view text, Number low, Number high, Number &out)
 ParsedOptions parseOptions(std::span<const std::string_view> args)
 {
     SandboxConfig config;
+    std::string favouritesFile;
     const auto take = [&](std::string_view name, std::string_view value) -> std::string {
         if (name == "--lenient-time") {
             config.lenientTime = true;
@@ -46,6 +47,14 @@ ParsedOptions parseOptions(std::span<const std::string_view> args)
             if (!readNumber(value, 0, kMaxLatencyMs, config.latencyMs))
                 return "--latency must be a number of milliseconds from 0 to " +
                        std::to_string(kMaxLatencyMs) + ", not " + std::string(value);
+        } else if (name == "--day") {
+            if (!readNumber(value, 0, SandboxServer::kMaxDay, config.day))
+                return "--day must be a whole number from 0 to " +
+                       std::to_string(SandboxServer::kMaxDay) + ", not " + std::string(value);
+        } else if (name == "--favourites") {
+            if (value.empty())
+                return "--favourites needs a file name";
+            favouritesFile = value;
         } else if (name == "--app-key") {
             config.appKey = value;
         } else if (name == "--app-secret") {
@@ -63,9 +72,9 @@ ParsedOptions parseOptions(std::span<const std::string_view> args)
     // The braces read the command line before they move the configuration it filled in.
     return {tools::readCommandLine(args, {"--lenient-time"},
                                    {"--host", "--port", "--app-key", "--app-secret", "--adzone-id",
-                                    "--version", "--seed", "--latency"},
+                                    "--version", "--seed", "--latency", "--day", "--favourites"},
                                    take),
-            std::move(config)};
+            std::move(config), std::move(favouritesFile)};
 }
 
 std::string usageText()
@@ -93,6 +102,11 @@ Options:
   --lenient-time      accept any well-formed timestamp (no 10-minute window)
   --latency MS        hold every answer of BASE/router/rest and BASE/pic/... MS milliseconds
                       before its first byte, each request on its own (0 to 60000); default 0
+  --day N             the day counter's value at the start and after a clear (0 to 36500);
+                      default 0
+  --favourites FILE   write a favourites backup of the first 8 items, as today's item search
+                      lists them at day 0's prices, to FILE once serving (quenbo
+                      --import-favourites stores them)
   -h, --help          show this text
 
 Addresses (BASE is the first line printed):
@@ -138,7 +152,7 @@ Fault switches (for tests):
       times=N                         break only the next N requests (default: all)
       latency_ms=N                    set the latency (as --latency), alone or with a rule
   POST BASE/__control/clear           remove every rule, put the latency back to --latency
-                                      and the day counter to 0
+                                      and the day counter to --day
   POST BASE/__control/day with day=N  set the day counter (0 to 36500)
   GET BASE/__control/requests         the targets of the last 512 requests, oldest first
   Any request may also carry __fault=K (with __delay_ms=N, __bytes=N) in its own query;

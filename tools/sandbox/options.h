@@ -13,6 +13,7 @@ namespace quenbo::sandbox {
 // message that names the offending argument.
 struct ParsedOptions : tools::CommandLineResult {
     SandboxConfig config;
+    std::string favouritesFile;  // where to write the demo's favourites backup; empty: nowhere
 };
 
 // Reads the arguments after the program name. Options take their value as the next argument

@@ -100,6 +100,7 @@ SandboxServer::SandboxServer(SandboxConfig config)
     , m_pictures(m_config.seed, kPictureCacheSize)
     , m_faults(m_config.latencyMs)
 {
+    setDay(m_config.day);
 }
 
 SandboxServer::~SandboxServer()
@@ -271,7 +272,7 @@ void SandboxServer::addRoutes()
                   [this](const auto &req, auto &res, const httplib::ContentReader &content) {
                       announcedBody(req, content);
                       m_faults.clear();
-                      m_day = 0;
+                      setDay(m_config.day);
                       res.set_content("cleared\n", "text/plain");
                   });
     m_server.Post(std::string(kDayControlPath), [this](const auto &req, auto &res,

@@ -37,6 +37,8 @@ struct SandboxConfig {
     // Milliseconds every gateway and picture answer waits before its first byte, 0 to
     // kMaxLatencyMs; also the value the fault switches' clear goes back to.
     int latencyMs = 0;
+    // The day counter's value at the start and after a clear of the faults, 0 to kMaxDay.
+    int day = 0;
 };
 
 // True for 127.0.0.0/8, ::1 and "localhost".
@@ -76,8 +78,8 @@ public:
     // the log still holds.
     std::vector<std::string> receivedSince(std::size_t count) const;
 
-    // The day counter the item information's prices follow; 0 at the start and after a clear
-    // of the faults. Any thread.
+    // The day counter the item information's prices follow; the configured day at the start
+    // and after a clear of the faults. Any thread.
     static constexpr int kMaxDay = 36500;
     int day() const { return m_day; }
     void setDay(int day) { m_day = std::clamp(day, 0, kMaxDay); }

@@ -129,7 +129,7 @@ TEST(SandboxItemInfo, PricesAndPromotionFollowTheDayCounter)
                                                       "application/x-www-form-urlencoded");
     ASSERT_TRUE(bad);
     EXPECT_EQ(bad->status, 400);
-    // A clear puts the counter back.
+    // A clear puts the counter back to the day the sandbox was started at.
     const httplib::Result cleared = sandbox.client().Post(std::string(kFaultClearPath), "",
                                                           "application/x-www-form-urlencoded");
     ASSERT_TRUE(cleared && cleared->status == 200);
@@ -148,6 +148,13 @@ TEST(SandboxItemInfo, TheCallLimitFaultSaysHowLongTheBanLasts)
                  "This ban will last for 5 more seconds");
     // Only once.
     EXPECT_EQ(details(parseXml(sandbox.get(infoTarget(ids)).body)).size(), 2u);
+}
+
+TEST(SandboxItemInfo, TheDayCounterStartsAtTheConfiguredDay)
+{
+    SandboxConfig config;
+    config.day = 7;
+    EXPECT_EQ(SandboxServer(config).day(), 7);
 }
 
 }  // namespace

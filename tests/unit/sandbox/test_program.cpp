@@ -11,6 +11,8 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <filesystem>
+#include <fstream>
 #include <regex>
 #include <string>
 #include <thread>
@@ -133,10 +135,22 @@ TEST(Program, PrintsItsAddressServesAndStopsOnSigterm)
 TEST(Program, RefusesBadArgumentsWithAMessage)
 {
     const std::vector<std::vector<std::string>> cases{
-        {"--port", "70000"},   {"--port", "eighty"},      {"--port"},
-        {"--host", "0.0.0.0"}, {"--host", "192.168.1.2"}, {"--seed", "-1"},
-        {"--bogus"},           {"--lenient-time=yes"},    {"--adzone-id", "mm_1_2_3"},
-        {"--adzone-id="},      {"--latency", "60001"},    {"--latency", "-1"},
+        {"--port", "70000"},
+        {"--port", "eighty"},
+        {"--port"},
+        {"--host", "0.0.0.0"},
+        {"--host", "192.168.1.2"},
+        {"--seed", "-1"},
+        {"--bogus"},
+        {"--lenient-time=yes"},
+        {"--adzone-id", "mm_1_2_3"},
+        {"--adzone-id="},
+        {"--latency", "60001"},
+        {"--latency", "-1"},
+        {"--day", "36501"},
+        {"--day", "x"},
+        {"--favourites="},
+        {"--favourites", "/no/such/folder/f.csv"},
     };
     for (const auto &args : cases) {
         ChildProgram program(args);
@@ -144,6 +158,26 @@ TEST(Program, RefusesBadArgumentsWithAMessage)
         EXPECT_FALSE(program.standardError().empty()) << args.front();
         EXPECT_TRUE(program.standardOutput().empty()) << args.front();
     }
+}
+
+TEST(Program, StartsAtTheDayGivenAndWritesTheDemosFavourites)
+{
+    const std::filesystem::path file = std::filesystem::temp_directory_path() /
+                                       ("sandbox-favourites-" + std::to_string(getpid()) + ".csv");
+    ChildProgram program({"--day", "7", "--favourites", file.string()});
+    const std::string base = program.firstLine();
+    ASSERT_TRUE(base.starts_with("http://127.0.0.1:")) << base;
+    std::ifstream in(file);
+    std::vector<std::string> lines;
+    for (std::string line; std::getline(in, line);)
+        lines.push_back(line);
+    std::filesystem::remove(file);
+    ASSERT_EQ(lines.size(), 9u);
+    EXPECT_EQ(lines[0], "fid,fTitle,fNick,fClick,fShopClick,fPrice,fYongjin,fPicUrl,fFanxian,"
+                        "fXiaoCount,fCredit,fAddress,fVolume\r");
+    EXPECT_NE(lines[1].find("\"" + base + "/pic/"), std::string::npos) << lines[1];
+    kill(program.pid(), SIGTERM);
+    EXPECT_EQ(program.exitStatus(), 0);
 }
 
 TEST(Program, HelpNamesTheDefaultsAndTheFaultSwitches)
@@ -155,7 +189,8 @@ TEST(Program, HelpNamesTheDefaultsAndTheFaultSwitches)
          {"--app-key", "--app-secret", "--lenient-time", "/index.xml",
           "/fanxian?id=", "/__control/fault", "redirect_loop", "drop", "--adzone-id",
           "default 10001", "taobao.tbk.dg.material.optional.upgrade", "_310x310.jpg", "total_sales",
-          "--latency MS", "latency_ms=N"})
+          "--latency MS", "latency_ms=N", "--day N", "--favourites FILE",
+          "taobao.tbk.item.info.upgrade.get", "rate_limit"})
         EXPECT_NE(help.find(word), std::string::npos) << word;
 }
 

@@ -10,6 +10,7 @@
 #include "window_controls.h"
 
 #include <QAbstractItemView>
+#include <QAction>
 #include <QApplication>
 #include <QFrame>
 #include <QInputMethodEvent>
@@ -39,8 +40,9 @@
 
 // The soak driver: the real main window against an in-process sandbox, driven with real mouse
 // and key input for as long as asked while fault rules are switched on and off at random.
-// Window after window it searches, pages, opens categories, adds and removes favourites,
-// toggles the data cache and closes the window, and after every close checks that nothing was
+// Window after window, every second one with today's item method, it searches, pages, opens
+// categories, adds and removes favourites, checks their prices, toggles the data cache and
+// closes the window, and after every close checks that nothing was
 // left half-done: the picture cache holds only whole "<digits>.jpg" files, and the favourites
 // database holds exactly the favourites added and not removed. A watchdog ends the run when
 // one step makes no progress for a minute. Usage: quenbo_soak MINUTES [SEED]. Exit status 0
@@ -61,8 +63,11 @@ constexpr int kMaxSlowMs = 3000;
 constexpr std::size_t kRecentSteps = 40;
 
 const char *const kKeywords[] = {"连衣裙", "衬衫", "手机", "女装", "鞋", "包", "T恤", "裙"};
-const char *const kFaultKinds[] = {"slow",      "truncated", "html",      "drop", "redirect_loop",
-                                   "not_found", "malformed", "oversized", "empty"};
+const char *const kFaultKinds[] = {"slow",      "truncated", "html",      "drop",  "redirect_loop",
+                                   "not_found", "malformed", "oversized", "empty", "rate_limit"};
+// The archive settings of the windows with today's item method.
+const std::map<std::string, std::string> kTodaysMethod = {
+    {"ItemMethod", "taobao.tbk.dg.material.optional.upgrade"}, {"AdzoneId", "10001"}};
 
 // Ends the process when the GUI thread stops making progress.
 class Watchdog {
@@ -172,6 +177,13 @@ private:
     void session(Clock::time_point end, RecordedMessages &messages)
     {
         ++m_tally.sessions;
+        // Every second window searches by today's method and watches the favourites' prices,
+        // which move a day with each window.
+        const bool today = m_tally.sessions % 2 == 0;
+        writeSandboxArchive(*m_folder, m_sandbox->baseUrl(),
+                            today ? kTodaysMethod : std::map<std::string, std::string>{});
+        m_sandbox->setDay(m_tally.sessions);
+        note(today ? "today's item method" : "the old item method");
         m_watchdog.beat("creating window " + std::to_string(m_tally.sessions));
         m_window = std::make_unique<Tfrm_main>(appDir(*m_folder));
         m_window->show();
@@ -220,6 +232,8 @@ private:
             {"sort", 3, [&] { sort(); }},
             {"preview", 3, [&] { hoverThumbnail(); }},
             {"data cache", 2, [&] { toggleDataCache(); }},
+            {"check prices", 2,
+             [&] { m_window->findChild<QAction *>(QStringLiteral("N_CheckPrices"))->trigger(); }},
             {"fault", 10, [&] { injectFault(); }},
             {"clear faults", 2, [&] { post("/__control/clear", ""); }},
             {"wait", 4, [&] { QTest::qWait(pick(50, 1500)); }},
@@ -378,9 +392,15 @@ private:
     {
         const std::string kind = kFaultKinds[pick(0, int(std::size(kFaultKinds)) - 1)];
         std::string form;
-        switch (pick(0, 4)) {
+        switch (pick(0, 6)) {
         case 0:
             form = "path=/router/rest&method=taobao.taobaoke.items.get";
+            break;
+        case 4:
+            form = "path=/router/rest&method=taobao.tbk.dg.material.optional.upgrade";
+            break;
+        case 5:
+            form = "path=/router/rest&method=taobao.tbk.item.info.upgrade.get";
             break;
         case 1:
             form = "path=/router/rest&method=taobao.itemcats.get";
@@ -400,7 +420,7 @@ private:
         }
         }
         form += "&kind=" + kind;
-        if (kind == "slow")
+        if (kind == "slow" || kind == "rate_limit")
             form += "&delay_ms=" + std::to_string(pick(50, kMaxSlowMs));
         else if (kind == "truncated" && chance(0.5))
             form += "&bytes=" + std::to_string(pick(0, 4000));
@@ -452,7 +472,8 @@ private:
 
     void checkLeftovers()
     {
-        static const std::regex cached("[0-9]+\\.jpg");
+        // The old method's numeric ids and today's opaque ones.
+        static const std::regex cached("[0-9A-Za-z-]+\\.jpg");
         std::error_code error;
         for (const auto &entry : fs::directory_iterator(m_folder->tempDir(), error)) {
             const std::string name = entry.path().filename().string();

@@ -1,11 +1,12 @@
 #!/usr/bin/env bash
 # The window stays usable while a gateway answer is held back: under a real X server (Xvfb),
 # driven by xdotool as a user would, a keyword search goes out to a sandbox told to hold its
-# answer for a few seconds. Meanwhile Alt+F must open the File menu before the held answer
-# could have arrived, and the program, closed by SIGTERM while the answer is still held, must
-# exit within a few seconds. The times are printed; only bounds far above them are asserted.
+# answer for a few seconds (or, with "prices", the price check of the favourites that follows
+# the start-up list). Meanwhile Alt+F must open the File menu before the held answer could have
+# arrived, and the program, closed by SIGTERM while the answer is still held, must exit within
+# a few seconds. The times are printed; only bounds far above them are asserted.
 #
-#   test_menu_while_waiting.sh BIN_DIR
+#   test_menu_while_waiting.sh BIN_DIR [search|prices]
 #
 # BIN_DIR holds quenbo, quenbo-pack and quenbo-sandbox. Exits 77 (a CTest skip) when Xvfb or
 # xdotool is missing or cannot be started.
@@ -15,7 +16,10 @@ set -euo pipefail
 . "$(dirname "$0")/x11_session.sh"
 session_begin "$1"
 
-# How long the sandbox holds every keyword-search answer, in seconds.
+mode=${2:-search}
+what=search
+[ "$mode" = prices ] && what="price check"
+# How long the sandbox holds every answer of the method waited for, in seconds.
 held=4
 # The File menu is opened this long after the search button is pressed.
 menu_after=0.5
@@ -24,17 +28,30 @@ keyword=dress
 # -- The X server ----------------------------------------------------------------------------
 start_xvfb
 
-# -- The sandbox, told to hold every keyword-search answer ---------------------------------------
-start_sandbox
+# -- The sandbox, told to hold every answer of the method waited for -----------------------------
+if [ "$mode" = prices ]; then
+  method=taobao.tbk.item.info.upgrade.get
+  start_sandbox --day 7 --favourites "$work/favourites.csv"
+else
+  method=taobao.taobaoke.items.get
+  start_sandbox
+fi
 answer=$(curl -fsS --max-time 10 \
-  -d "path=/router/rest&method=taobao.taobaoke.items.get&kind=slow&delay_ms=$((held * 1000))" \
+  -d "path=/router/rest&method=$method&kind=slow&delay_ms=$((held * 1000))" \
   "$base/__control/fault") || fail "the sandbox refused the fault"
 [ "$answer" = ok ] || fail "the sandbox answered the fault with: $answer"
 
 # -- A portable copy pointing at the sandbox -----------------------------------------------------
-make_portable
+if [ "$mode" = prices ]; then
+  # Today's item method, with eight favourites whose prices the window checks after its start.
+  make_portable --set ItemMethod=taobao.tbk.dg.material.optional.upgrade --set AdzoneId=10001
+  "$portable/quenbo" --import-favourites "$work/favourites.csv" > /dev/null
+else
+  make_portable
+fi
 
 # -- The window -----------------------------------------------------------------------------
+launched=$(now)
 start_window
 wait_for_main_window
 eval "$(xdotool getwindowgeometry --shell "$main")"
@@ -45,36 +62,54 @@ if [ "$WIDTH" != 900 ] || [ "$HEIGHT" != 650 ]; then
   fail "the window is ${WIDTH}x$HEIGHT, not 900x650"
 fi
 
-wait_for_first_loading
-sleep 0.5
+if [ "$mode" = prices ]; then
+  # The check goes out once the start-up list is back; the sandbox received it after the last
+  # look that did not find it, so the held answer cannot arrive sooner than $held s after that.
+  xdotool windowfocus --sync "$main"
+  limit=$(plus "$(now)" 120)
+  missed=$launched
+  while :; do
+    looked=$(now)
+    grep -q "method=$method" <<< "$(received)" && break
+    missed=$looked
+    alive $window "$window_start" || fail "quenbo ended before it checked the favourites' prices"
+    before "$(now)" "$limit" || fail "no price check reached the sandbox within 120 s"
+    sleep 0.02
+  done
+  clicked=$missed
+  echo "price check seen by the sandbox $(since "$launched" "$looked") s after the start"
+else
+  wait_for_first_loading
+  sleep 0.5
 
-# Without a window manager nobody gives the window the keyboard; Alt+F needs it to be active.
-xdotool windowfocus --sync "$main"
+  # Without a window manager nobody gives the window the keyboard; Alt+F needs it to be active.
+  xdotool windowfocus --sync "$main"
 
-# The keyword box E_Serch: 181 + 390/2, 5 + 22/2 inside the search strip at (207, 24). The
-# search button b_Srech: 5 px right of the box, 106 x 27 at y 4.
-xdotool mousemove --window "$main" --sync 583 40 click 1
-xdotool type --delay 40 "$keyword"
-# Taken before the press: the held answer cannot arrive sooner than $held s after this.
-clicked=$(now)
-xdotool mousemove --window "$main" --sync 836 41 click 1
+  # The keyword box E_Serch: 181 + 390/2, 5 + 22/2 inside the search strip at (207, 24). The
+  # search button b_Srech: 5 px right of the box, 106 x 27 at y 4.
+  xdotool mousemove --window "$main" --sync 583 40 click 1
+  xdotool type --delay 40 "$keyword"
+  # Taken before the press: the held answer cannot arrive sooner than $held s after this.
+  clicked=$(now)
+  xdotool mousemove --window "$main" --sync 836 41 click 1
+
+  # The search goes out: the sandbox receives the query with the keyword typed.
+  request=
+  while :; do
+    request=$(grep 'method=taobao\.taobaoke\.items\.get' <<< "$(received)" | tail -n 1 || true)
+    [ -n "$request" ] && break
+    alive $window "$window_start" || fail "quenbo ended after the search button was pressed"
+    before "$(now)" "$(plus "$clicked" 3)" || fail "no keyword search reached the sandbox within 3 s"
+    sleep 0.02
+  done
+  sent=${request#*&keyword=}
+  sent=${sent%%&*}
+  [ "$(printf '%b' "${sent//%/\\x}")" = "$keyword" ] ||
+    fail "the search asked for \"$sent\", not \"$keyword\": $request"
+  seen=$(now)
+  echo "keyword search seen by the sandbox $(since "$clicked" "$seen") s after the search click"
+fi
 answer_due=$(plus "$clicked" "$held")
-
-# The search goes out: the sandbox receives the query with the keyword typed.
-request=
-while :; do
-  request=$(grep 'method=taobao\.taobaoke\.items\.get' <<< "$(received)" | tail -n 1 || true)
-  [ -n "$request" ] && break
-  alive $window "$window_start" || fail "quenbo ended after the search button was pressed"
-  before "$(now)" "$(plus "$clicked" 3)" || fail "no keyword search reached the sandbox within 3 s"
-  sleep 0.02
-done
-sent=${request#*&keyword=}
-sent=${sent%%&*}
-[ "$(printf '%b' "${sent//%/\\x}")" = "$keyword" ] ||
-  fail "the search asked for \"$sent\", not \"$keyword\": $request"
-seen=$(now)
-echo "keyword search seen by the sandbox $(since "$clicked" "$seen") s after the search click"
 
 # -- Alt+F while the answer is held ------------------------------------------------------------
 until before "$(plus "$clicked" "$menu_after")" "$(now)"; do sleep 0.01; done
@@ -95,11 +130,11 @@ while :; do
   sleep 0.003
 done
 [ -n "$menu" ] || fail "Alt+F opened no window within $(since "$pressed" "$watch_until") s"
-echo "File menu opened $(since "$pressed" "$opened") s after Alt+F while the search waited" \
-  "(Alt+F $(since "$clicked" "$pressed") s after the search click; the answer was held $held s)"
+echo "File menu opened $(since "$pressed" "$opened") s after Alt+F while the $what waited" \
+  "(Alt+F $(since "$clicked" "$pressed") s after the $what went out; the answer was held $held s)"
 before "$opened" "$answer_due" ||
-  fail "the File menu opened $(since "$clicked" "$opened") s after the search click, not before" \
-    "the held answer ($held s): the window waited for the network"
+  fail "the File menu opened $(since "$clicked" "$opened") s after the $what went out, not" \
+    "before the held answer ($held s): the window waited for the network"
 
 # The new window is the File menu's popup: it hangs from the menu bar at the window's left.
 eval "$(xdotool getwindowgeometry --shell "$menu")"

@@ -129,8 +129,9 @@ start_xvfb() {
   echo "Xvfb on $DISPLAY"
 }
 
+# start_sandbox [ARGUMENT ...]: the arguments go to quenbo-sandbox after --port 0.
 start_sandbox() {
-  "$bin/quenbo-sandbox" --port 0 > "$work/sandbox-address" 2> "$work/sandbox.log" &
+  "$bin/quenbo-sandbox" --port 0 "$@" > "$work/sandbox-address" 2> "$work/sandbox.log" &
   sandbox=$!
   local sandbox_start
   sandbox_start=$(started $sandbox)
@@ -143,7 +144,8 @@ start_sandbox() {
   [ -n "$base" ] || { cat "$work/sandbox.log" >&2; fail "quenbo-sandbox did not start"; }
 }
 
-# A portable copy pointing at the sandbox, with an empty favourites database.
+# make_portable [--set NAME=VALUE ...]: a portable copy pointing at the sandbox, with an empty
+# favourites database; the arguments add settings to its archive.
 make_portable() {
   portable=$work/portable
   mkdir -p "$portable/data"
@@ -151,7 +153,7 @@ make_portable() {
   "$bin/quenbo-pack" --out "$portable/data/skin.isn" \
     --set App_Key=10000001 --set App_Secret=sandbox-secret --set NickName=quenbo \
     --set "IndexUrl=$base/index.xml" --set "FanXianUrl=$base/fanxian?id=" \
-    --set "Gateway=$base" --set "SiteUrl=$base" > /dev/null
+    --set "Gateway=$base" --set "SiteUrl=$base" "$@" > /dev/null
   sqlite3 "$portable/data/data.db" < "$schema"
 }
 

@@ -116,6 +116,9 @@ void Tfrm_main::ApplyPriceCheck(PriceCheckAnswer &answer)
         return;
     }
     FPriceChecks.pop_front();
+    // A favourite removed while its call was out is not watched again.
+    std::erase_if(answer.asked,
+                  [this](const std::string &id) { return !FCommon->Favourites.contains(id); });
     try {
         FCommon->Favourites.history().recordCheck(std::time(nullptr), answer.asked,
                                                   answer.readings);

@@ -252,6 +252,9 @@ void PriceWatchTest::theFavouritesViewShowsTodaysPricesAndADropIsAnnouncedOnce()
     QCOMPARE(m_service.shown.size(), std::size_t(1));
     QCOMPARE(m_service.shown[0].application, QStringLiteral("Quenbo"));
     QCOMPARE(m_service.shown[0].summary, QStringLiteral("收藏的商品降价了"));
+    qInfo("notification received: \"%s\" / \"%s\" / \"%s\"",
+          qPrintable(m_service.shown[0].application), qPrintable(m_service.shown[0].summary),
+          qPrintable(m_service.shown[0].body));
     QVERIFY2(m_service.shown[0].body.startsWith(QStringLiteral("降价的连衣裙：")) &&
                  m_service.shown[0].body.endsWith(QStringLiteral("（-20%）")),
              qPrintable(m_service.shown[0].body));

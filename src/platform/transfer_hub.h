@@ -99,9 +99,11 @@ private:
     std::deque<Request> m_requests;  // guarded by m_mutex
     bool m_quit = false;             // guarded by m_mutex
     std::thread m_thread;            // started under m_mutex
-    // The hub's thread only, besides ParallelFetch::wake.
-    ParallelFetch m_fetch;
+    // The hub's thread only, besides ParallelFetch::wake. The owners hold the abort flags the
+    // transfers still pending at the end read while they are removed, so they are declared
+    // first and destroyed after the transfers.
     std::map<std::uint64_t, Owner> m_owners;
+    ParallelFetch m_fetch;
     std::uint64_t m_nextTag = 0;
     std::string m_lastSucceeded;
     std::chrono::steady_clock::time_point m_lastEnded;

@@ -13,6 +13,7 @@
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
 #include <QDir>
+#include <QInputDialog>
 #include <QLabel>
 #include <QListView>
 #include <QMenu>
@@ -99,6 +100,7 @@ private slots:
     void theWindowStaysFreeWhileACheckWaits();
     void aCallLimitIsWaitedOutAndOtherFailuresAreSaid();
     void withoutANotificationServiceTheDropIsSaidInTheStatusLine();
+    void theDropThresholdIsAskedForAndKept();
 
 private:
     // Opens the window over the folder as it is, its first loading left to the test.
@@ -354,6 +356,28 @@ void PriceWatchTest::withoutANotificationServiceTheDropIsSaidInTheStatusLine()
         [&] { return statusText().startsWith(QStringLiteral("降价：降价的连衣裙：")); }, 10000));
     QVERIFY(m_service.shown.empty());
     QVERIFY(m_bus.registerService(QStringLiteral("org.freedesktop.Notifications")));
+}
+
+void PriceWatchTest::theDropThresholdIsAskedForAndKept()
+{
+    QCOMPARE(m_window->Common().Settings.DropPercent, 10);
+    // The dialog is answered as a user would: a new value typed, then OK.
+    bool asked = false;
+    QTimer::singleShot(0, [&] {
+        auto *dialog = qobject_cast<QInputDialog *>(QApplication::activeModalWidget());
+        if (!dialog)
+            return;
+        asked = dialog->intValue() == 10 && dialog->intMinimum() == 1 && dialog->intMaximum() == 90;
+        dialog->setIntValue(25);
+        dialog->accept();
+    });
+    action("N_DropAlert")->trigger();
+    QVERIFY(asked);
+    QCOMPARE(m_window->Common().Settings.DropPercent, 25);
+    // Kept for the next start.
+    m_window.reset();
+    openWindow();
+    QCOMPARE(m_window->Common().Settings.DropPercent, 25);
 }
 
 // The suite runs on a session bus of its own, where it serves the desktop's notifications

@@ -2,8 +2,8 @@
 
 Prints one line per finding; exits non-zero with a message on the first thing not found.
 Usage: read_rows.py STEP, where STEP is "items" (the item list's rows and their commands),
-"item-page" (runs 去看看 on the second row) or "categories" (the category tree, then 展开 on
-its first row).
+"item-page" (runs 去看看 on the second row), "categories" (the category tree, then 展开 on
+its first row) or "favourites" (presses 我的收藏, then reads the rows' prices of today).
 """
 
 import sys
@@ -96,6 +96,26 @@ def main(step):
             fail("展开 on %s added no rows" % first.name)
         print("after 展开: %d rows, the next reads %r" % (tree.childCount,
                                                           tree.getChildAtIndex(1).name))
+    elif step == "favourites":
+        button = find(app, lambda n: n.name == "我的收藏" and n.getRoleName() == "push button")
+        if button is None:
+            fail("no button named 我的收藏")
+        run(button, actions(button) and next(iter(actions(button))))
+        for _ in range(300):
+            items = view(app, "list", "商品列表")
+            rows = [items.getChildAtIndex(i).name for i in range(items.childCount)]
+            watched = [row for row in rows if "，今日 " in row]
+            if watched:
+                break
+            time.sleep(0.1)
+        else:
+            fail("no favourite reads today's price: %r" % rows[:3])
+        changes = [row for row in watched if "，降 " in row or "，涨 " in row]
+        if not changes:
+            fail("no favourite reads its change since stored: %r" % watched[:3])
+        print("favourites: %d rows, %d with today's price" % (len(rows), len(watched)))
+        for row in changes[:2]:
+            print("row: " + row)
     else:
         fail("unknown step " + step)
 

@@ -205,14 +205,24 @@ void FavouritesStore::loadIds()
     }
 }
 
+PriceHistory &FavouritesStore::history()
+{
+    FavouritesDb &db = opened();
+    if (!m_history)
+        m_history = std::make_unique<PriceHistory>(db);
+    return *m_history;
+}
+
 void FavouritesStore::reconnect(int busyTimeoutMs)
 {
+    m_history.reset();
     m_db = std::make_unique<FavouritesDb>(m_file, busyTimeoutMs);
 }
 
 void FavouritesStore::close()
 {
     m_ids.clear();
+    m_history.reset();
     m_db.reset();
 }
 

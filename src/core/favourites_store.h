@@ -71,8 +71,8 @@ public:
     void add(const TTaoBaoData &record);
     // Removes every stored row of the id, the id from the favourites and its price history.
     void remove(const std::string &id);
-    // The price watch's tables in the same database.
-    PriceHistory history() { return PriceHistory(opened()); }
+    // The price watch's tables in the same database, over the store's connection.
+    PriceHistory &history();
 
     // Reads the ids stored now; a database that cannot be read leaves none and says nothing
     // (the operations report it when used).
@@ -93,6 +93,8 @@ private:
 
     std::string m_file;
     std::unique_ptr<FavouritesDb> m_db;
+    // Made with the connection's first use of the watch; goes with the connection.
+    std::unique_ptr<PriceHistory> m_history;
     IdList m_ids;
 };
 

@@ -33,16 +33,26 @@ std::optional<double> PriceDrop(std::string_view stored, std::string_view today)
     return (*before - *now) / *before;
 }
 
-std::string PriceChangeText(std::string_view stored, std::string_view today)
+PriceMove MoveOf(std::string_view stored, std::string_view today)
 {
-    const std::optional<double> drop = PriceDrop(stored, today);
-    if (!drop)
-        return {};
+    if (!PriceDrop(stored, today))
+        return PriceMove::Unknown;
     // Prices are in fen: a change below half a fen is none.
     const double difference = *amount(stored) - *amount(today);
-    if (std::fabs(difference) < 0.005)
+    return std::fabs(difference) < 0.005 ? PriceMove::Same
+           : difference > 0              ? PriceMove::Down
+                                         : PriceMove::Up;
+}
+
+std::string PriceChangeText(std::string_view stored, std::string_view today)
+{
+    const PriceMove move = MoveOf(stored, today);
+    if (move == PriceMove::Unknown)
+        return {};
+    if (move == PriceMove::Same)
         return "价格未变";
-    const double percent = std::fabs(*drop) * 100;
+    const double difference = *amount(stored) - *amount(today);
+    const double percent = std::fabs(*PriceDrop(stored, today)) * 100;
     const std::string share = percent < 1 ? fixed(percent, 1) : fixed(std::round(percent), 0);
     return difference > 0 ? "降 " + fixed(difference, 2) + " 元（-" + share + "%）"
                           : "涨 " + fixed(-difference, 2) + " 元（+" + share + "%）";

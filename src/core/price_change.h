@@ -14,6 +14,10 @@ namespace quenbo {
 // not a number of 0 or more or the stored one is 0.
 std::optional<double> PriceDrop(std::string_view stored, std::string_view today);
 
+// Which way the price went: nothing known (as PriceDrop), down, up, or the same to the fen.
+enum class PriceMove { Unknown, Down, Up, Same };
+PriceMove MoveOf(std::string_view stored, std::string_view today);
+
 // The change said in Chinese: "降 20.00 元（-20%）", "涨 5.00 元（+5%）" or "价格未变",
 // the percentage whole, with one decimal when it is below 1 %; empty when PriceDrop has
 // nothing.

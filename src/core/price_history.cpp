@@ -14,7 +14,7 @@ namespace quenbo {
 
 namespace {
 
-constexpr std::string_view kMakeTables =
+constexpr std::string_view kMakeWatch =
     "create table if not exists price_watch ("
     "fid text primary key, first_seen integer not null, last_check integer not null default 0, "
     "gone integer not null default 0, drop_announced integer not null default 0)";
@@ -38,15 +38,14 @@ std::tm localTime(std::int64_t time)
     return parts;
 }
 
-std::string localTimeText(std::int64_t time)
+}  // namespace
+
+std::string LocalTimeText(std::int64_t time, const char *format)
 {
     const std::tm parts = localTime(time);
-    char text[32];
-    std::strftime(text, sizeof text, "%Y-%m-%d %H:%M:%S", &parts);
-    return text;
+    char text[64];
+    return std::string(text, std::strftime(text, sizeof text, format, &parts));
 }
-
-}  // namespace
 
 std::int64_t LocalDay(std::int64_t time)
 {
@@ -64,7 +63,7 @@ FavouritesDb &PriceHistory::tables()
     m_db.open();
     if (!m_tablesMade) {
         WithFailureWords("价格记录无法建立", [&] {
-            m_db.execute(kMakeTables);
+            m_db.execute(kMakeWatch);
             m_db.execute(kMakeHistory);
         });
         m_tablesMade = true;
@@ -167,11 +166,11 @@ std::size_t ExportPriceHistory(FavouritesDb &db, const std::string &file)
     std::string out;
     appendCsvRecord(out, std::vector<std::string>{"fid", "time", "price", "final_price", "volume"});
     for (std::size_t row = 0; row < points.size(); ++row)
-        appendCsvRecord(out,
-                        std::vector<std::string>{
-                            points.text(row, "fid"), localTimeText(points.integer(row, "time")),
-                            points.text(row, "price"), points.text(row, "final_price"),
-                            std::to_string(points.integer(row, "volume"))});
+        appendCsvRecord(out, std::vector<std::string>{
+                                 points.text(row, "fid"),
+                                 LocalTimeText(points.integer(row, "time"), "%Y-%m-%d %H:%M:%S"),
+                                 points.text(row, "price"), points.text(row, "final_price"),
+                                 std::to_string(points.integer(row, "volume"))});
     if (!writeFileAtomically(file, out))
         throw std::runtime_error("价格记录无法写入 " + file + "：" + std::strerror(errno));
     return points.size();

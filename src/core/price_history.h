@@ -44,6 +44,8 @@ struct PriceWatchEntry {
 
 // The local calendar day of time as yyyymmdd (20261213): the unit of one price point.
 std::int64_t LocalDay(std::int64_t time);
+// time as local time in a strftime format ("%Y-%m-%d").
+std::string LocalTimeText(std::int64_t time, const char *format);
 
 // The watch's view of one database. Every method opens the file if needed, makes the two
 // tables when they are missing, and raises DatabaseError ("价格记录无法保存：<SQLite's

@@ -5,21 +5,10 @@
 #include "gateway/item_info.h"
 
 #include <algorithm>
-#include <ctime>
 
 namespace quenbo {
 
 namespace {
-
-std::string dayText(std::int64_t time)
-{
-    const std::time_t when = std::time_t(time);
-    std::tm parts{};
-    localtime_r(&when, &parts);
-    char text[16];
-    std::strftime(text, sizeof text, "%Y-%m-%d", &parts);
-    return text;
-}
 
 // The latest point's price when the last check found the item promoted.
 const PricePoint *latest(const PriceWatchEntry &entry)
@@ -66,7 +55,7 @@ PriceWatchView DescribePriceWatch(const TTaoBaoData &record, const PriceWatchEnt
         highest = view.line.empty() ? price : std::max(highest, price);
         view.line.push_back(price);
     }
-    view.details = "收藏于 " + dayText(entry->firstSeen);
+    view.details = "收藏于 " + LocalTimeText(entry->firstSeen, "%Y-%m-%d");
     if (!view.line.empty())
         view.details += "；最低 " + PriceText(formatGeneral(lowest)) + " 元，最高 " +
                         PriceText(formatGeneral(highest)) + " 元";
@@ -82,11 +71,19 @@ PriceWatchView DescribePriceWatch(const TTaoBaoData &record, const PriceWatchEnt
     if (!point->finalPrice.empty())
         view.details += "；券后约 " + PriceText(point->finalPrice) + " 元";
     view.words = PriceChangeText(record.Price, point->price);
-    const std::optional<double> drop = PriceDrop(record.Price, point->price);
-    view.trend = !drop                      ? Trend::Unknown
-                 : view.words == "价格未变" ? Trend::Same
-                 : *drop > 0                ? Trend::Down
-                                            : Trend::Up;
+    switch (MoveOf(record.Price, point->price)) {
+    case PriceMove::Unknown:
+        break;
+    case PriceMove::Down:
+        view.trend = Trend::Down;
+        break;
+    case PriceMove::Up:
+        view.trend = Trend::Up;
+        break;
+    case PriceMove::Same:
+        view.trend = Trend::Same;
+        break;
+    }
     return view;
 }
 

@@ -13,6 +13,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 class QAction;
@@ -31,6 +32,7 @@ namespace quenbo {
 
 class CategoryTreeView;
 class DesktopNotice;
+struct PriceWatchEntry;
 class GatewayExchanges;
 struct CategoryLevelAnswer;
 struct ItemPageAnswer;
@@ -223,12 +225,15 @@ private:
     // Stores a check's answer, shows it and announces the drops; a call limit waits as long as
     // the platform says and asks again; another failure ends the check and is said.
     void ApplyPriceCheck(PriceCheckAnswer &answer);
-    // Shows what the watch knows on the favourites' rows, when they are listed.
+    // Shows what the watch knows (entries; none given: as stored) on the favourites' rows,
+    // when they are listed.
     void ShowPriceWatch();
-    void AnnounceDrops();
-    // The favourites not yet asked about in the running check, the next call first.
+    void ShowPriceWatch(const std::unordered_map<std::string, PriceWatchEntry> &entries);
+    // Announces the drops the entries show and marks them announced.
+    void AnnounceDrops(const std::unordered_map<std::string, PriceWatchEntry> &entries);
+    // The favourites not yet asked about in the running check, the next call (out, or waiting
+    // out a call limit) first: a check runs exactly while it is not empty.
     std::deque<std::vector<std::string>> FPriceChecks;
-    bool FPriceCheckOut = false;
     bool FPriceCheckAsked = false;
     std::size_t FPricesChecked = 0;
     bool FPriceWatchStarted = false;

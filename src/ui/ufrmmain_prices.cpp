@@ -43,7 +43,6 @@ void Tfrm_main::N_DropAlertClick()
     } catch (const std::exception &error) {
         showErrorMessage(this, QString::fromUtf8(error.what()));
     }
-    ShowPriceWatch();
 }
 
 void Tfrm_main::StartPriceCheck(bool all, bool asked)
@@ -55,7 +54,7 @@ void Tfrm_main::StartPriceCheck(bool all, bool asked)
         ShowProgress();
         return;
     }
-    if (FPriceCheckOut || trm_priceBan->isActive() || !FPriceChecks.empty()) {
+    if (!FPriceChecks.empty()) {
         FPriceCheckAsked = FPriceCheckAsked || asked;
         return;
     }
@@ -89,14 +88,12 @@ void Tfrm_main::SendNextPriceCheck()
 {
     if (FPriceChecks.empty() || FDestroyed)
         return;
-    FPriceCheckOut = true;
     FExchanges->checkPrices(FPriceChecks.front(),
                             [this](PriceCheckAnswer &answer) { ApplyPriceCheck(answer); });
 }
 
 void Tfrm_main::ApplyPriceCheck(PriceCheckAnswer &answer)
 {
-    FPriceCheckOut = false;
     const ExchangeFailure &failure = answer.failure;
     if (failure.kind == ExchangeFailure::Kind::Refused && failure.code == "7") {
         // The platform's ban is waited out, then the same call goes again.
@@ -119,9 +116,11 @@ void Tfrm_main::ApplyPriceCheck(PriceCheckAnswer &answer)
     // A favourite removed while its call was out is not watched again.
     std::erase_if(answer.asked,
                   [this](const std::string &id) { return !FCommon->Favourites.contains(id); });
+    std::unordered_map<std::string, PriceWatchEntry> entries;
     try {
-        FCommon->Favourites.history().recordCheck(std::time(nullptr), answer.asked,
-                                                  answer.readings);
+        PriceHistory &history = FCommon->Favourites.history();
+        history.recordCheck(std::time(nullptr), answer.asked, answer.readings);
+        entries = history.entries();
     } catch (const DatabaseError &error) {
         FPriceChecks.clear();
         FStatus.set(StatusLine::Topic::Prices, error.what(), true);
@@ -129,8 +128,8 @@ void Tfrm_main::ApplyPriceCheck(PriceCheckAnswer &answer)
         return;
     }
     FPricesChecked += answer.asked.size();
-    ShowPriceWatch();
-    AnnounceDrops();
+    ShowPriceWatch(entries);
+    AnnounceDrops(entries);
     if (!FPriceChecks.empty()) {
         SendNextPriceCheck();
         return;
@@ -148,13 +147,17 @@ void Tfrm_main::ShowPriceWatch()
 {
     if (b_fshop->isHidden())
         return;
-    std::unordered_map<std::string, PriceWatchEntry> entries;
     try {
-        entries = FCommon->Favourites.history().entries();
+        ShowPriceWatch(FCommon->Favourites.history().entries());
     } catch (const DatabaseError &) {
         // The rows stay as they are; the check that wrote them says what failed.
-        return;
     }
+}
+
+void Tfrm_main::ShowPriceWatch(const std::unordered_map<std::string, PriceWatchEntry> &entries)
+{
+    if (b_fshop->isHidden())
+        return;
     ItemListModel &model = FItemTree->Model();
     for (int row = 0; row < model.rowCount(); ++row) {
         const TTaoBaoData &record = model.row(row).record;
@@ -165,13 +168,13 @@ void Tfrm_main::ShowPriceWatch()
     }
 }
 
-void Tfrm_main::AnnounceDrops()
+void Tfrm_main::AnnounceDrops(const std::unordered_map<std::string, PriceWatchEntry> &entries)
 {
     DropDecisions decisions;
     try {
-        PriceHistory history = FCommon->Favourites.history();
-        decisions = DecideDropNews(FCommon->Favourites.records(), history.entries(),
-                                   FCommon->Settings.DropPercent);
+        PriceHistory &history = FCommon->Favourites.history();
+        decisions =
+            DecideDropNews(FCommon->Favourites.records(), entries, FCommon->Settings.DropPercent);
         // Marked before it is sent, so a drop is never announced twice, also when the program
         // ends before the notification is shown.
         for (const PriceDropNews &news : decisions.announce)

@@ -198,7 +198,7 @@ std::string PriceWatchTest::storeFavourites()
     std::vector<std::string> ids;
     for (const sandbox::Item *item : promoted)
         ids.push_back(item->opaqueId);
-    PriceHistory history = m_window->Common().Favourites.history();
+    PriceHistory &history = m_window->Common().Favourites.history();
     const std::int64_t now = std::time(nullptr);
     for (int daysAgo = 3; daysAgo >= 1; --daysAgo) {
         std::vector<PriceReading> readings;

@@ -160,7 +160,7 @@ TEST(Program, RefusesBadArgumentsWithAMessage)
     }
 }
 
-TEST(Program, StartsAtTheDayGivenAndWritesTheDemosFavourites)
+TEST(Program, WritesTheDemosFavouritesOnceServing)
 {
     const std::filesystem::path file = std::filesystem::temp_directory_path() /
                                        ("sandbox-favourites-" + std::to_string(getpid()) + ".csv");

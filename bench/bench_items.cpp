@@ -9,11 +9,12 @@
 #include "real_servers.h"
 #include "sandbox/addresses.h"
 #include "sandbox/sandbox_server.h"
-#include "ui/page_pictures.h"
-#include "ui/picture_button.h"
-#include "ui/skin.h"
-#include "ui/uItemTree.h"
-#include "ui/ufrmmain.h"
+#include "ui/items/item_search.h"
+#include "ui/items/page_pictures.h"
+#include "ui/items/uItemTree.h"
+#include "ui/widgets/picture_button.h"
+#include "ui/widgets/skin.h"
+#include "ui/window/ufrmmain.h"
 #include "window_controls.h"
 
 #include <QApplication>
@@ -85,7 +86,7 @@ void waitForPage(const Tfrm_main &window)
 void waitForWorkers(const Tfrm_main &window)
 {
     waitForPage(window);
-    while (!window.ItemListPresenter().Pictures().idle()) {
+    while (!window.ItemList().pictures().idle()) {
         QCoreApplication::processEvents();
         std::this_thread::sleep_for(std::chrono::microseconds(100));
     }
@@ -131,9 +132,9 @@ private:
 void BM_LoadItemPage(benchmark::State &state)
 {
     Tfrm_main &window = *g_setup->window;
-    const std::string address = window.Common().Settings.IndexUrl;
+    const ItemQuery list = ItemQuery::listAt(window.Common().Settings.IndexUrl);
     for (auto _ : state) {
-        window.LoadItemPage(address);
+        window.LoadItemPage(list);
         waitForPage(window);
         state.PauseTiming();
         waitForWorkers(window);
@@ -161,7 +162,7 @@ void BM_CurlFetchItemPageAfterLoad(benchmark::State &state)
     for (auto _ : state) {
         benchmark::DoNotOptimize(curl.get(address));
         state.PauseTiming();
-        window.LoadItemPage(address);
+        window.LoadItemPage(ItemQuery::listAt(address));
         waitForWorkers(window);
         state.ResumeTiming();
     }
@@ -256,7 +257,7 @@ constexpr std::size_t kSearchRows = 40;
 std::string searchAnswerAddress(Tfrm_main &window)
 {
     return HttpClient::wireAddress(
-        window.BuildItemQuery(SearchMode::Keyword, kSearchWord.toStdString(), "0", 1));
+        window.BuildItemQuery(ItemQuery::keywordSearch(kSearchWord.toStdString())));
 }
 
 // The rows whose tops lie inside the item list's viewport at its current scroll position.
@@ -286,7 +287,7 @@ bool waitForThumbnails(Tfrm_main &window, int rows)
     const QListView &tree = *ui(window).itemTree;
     for (;;) {
         // Whether everything had ended is read before the events that hand over its results.
-        const bool ended = window.ItemListPresenter().Pictures().idle();
+        const bool ended = window.ItemList().pictures().idle();
         QCoreApplication::processEvents();
         if (rowsHaveThumbnails(tree, rows))
             return true;
@@ -536,12 +537,12 @@ BENCHMARK(BM_CurlFetchesSearchAndMakesThumbnails)->UseRealTime();
 void fillRows(int count)
 {
     Tfrm_main &window = *g_setup->window;
-    window.LoadItemPage(window.Common().Settings.IndexUrl);
+    window.LoadItemPage(ItemQuery::listAt(window.Common().Settings.IndexUrl));
     waitForWorkers(window);
     QCoreApplication::processEvents();
     // The rows past the page repeat its items; a row shows the picture of the first with its
     // id, so those show the stand-by square, drawn as a thumbnail is.
-    const ItemListModel &model = window.ItemListPresenter().Model();
+    const ItemListModel &model = window.ItemList().model();
     if (model.rowCount() >= count)
         return;
     ItemPage page;
@@ -552,7 +553,7 @@ void fillRows(int count)
         if (i < listed)
             jobs.push_back({page.records.back().NumIid, page.records.back().PicUrl});
     }
-    window.ItemListPresenter().ShowPage(std::move(page));
+    window.ItemList().showPage(std::move(page));
     waitForWorkers(window);
     QCoreApplication::processEvents();
 }
@@ -617,7 +618,7 @@ int main(int argc, char **argv)
             setup.pictureUrls.push_back(item.children("pic_url").front().text());
         }
     xml.load(http,
-             setup.window->BuildItemQuery(SearchMode::Keyword, kSearchWord.toStdString(), "0", 1));
+             setup.window->BuildItemQuery(ItemQuery::keywordSearch(kSearchWord.toStdString())));
     for (const XmlElement &items : xml.documentElement().children("taobaoke_items"))
         for (const XmlElement &item : items.children("taobaoke_item"))
             setup.searchPictureUrls.push_back(item.children("pic_url").front().text());

@@ -1,9 +1,10 @@
 #include "core/ucommon.h"
+#include "gateway/search_query.h"
 #include "interface_pictures.h"
 #include "local_http_server.h"
 #include "sandbox/sandbox_server.h"
-#include "ui/skin.h"
-#include "ui/ufrmmain.h"
+#include "ui/widgets/skin.h"
+#include "ui/window/ufrmmain.h"
 #include "window_controls.h"
 
 #include <QApplication>
@@ -85,13 +86,13 @@ void BM_Shutdown(benchmark::State &state)
         for (const auto &entry : fs::directory_iterator(window->Common().Cache.folder()))
             fs::remove(entry.path());
         const int hangingBefore = hangingLookups();
-        const std::string list = holdup == kHangingLookup
-                                     ? g_setup->hangingList->baseUrl() + "/index.xml"
-                                     : window->Common().Settings.IndexUrl;
+        const ItemQuery list = ItemQuery::listAt(
+            holdup == kHangingLookup ? g_setup->hangingList->baseUrl() + "/index.xml"
+                                     : window->Common().Settings.IndexUrl);
         // Each page is listed before the next is asked for, which would otherwise supersede
         // it; the pages' workers start once the event loop runs.
         if (holdup == kSilentGateway)
-            window->LoadItemPage(g_setup->silentGateway->baseUrl() + "/silent");
+            window->LoadItemPage(ItemQuery::listAt(g_setup->silentGateway->baseUrl() + "/silent"));
         for (int i = 0; (holdup == kStalledDownload || holdup == kHangingLookup) && i < kWorkers;
              ++i) {
             window->LoadItemPage(list);

@@ -1,10 +1,10 @@
 #include "core/ucommon.h"
 #include "interface_pictures.h"
 #include "sandbox/sandbox_server.h"
-#include "ui/skin.h"
-#include "ui/uItemTree.h"
-#include "ui/ufrmmain.h"
-#include "ui/uleftTree.h"
+#include "ui/categories/uleftTree.h"
+#include "ui/items/uItemTree.h"
+#include "ui/widgets/skin.h"
+#include "ui/window/ufrmmain.h"
 #include "window_controls.h"
 
 #include <QApplication>

@@ -4,10 +4,10 @@
 #include "app/xdg_folders.h"
 #include "core/program_paths.h"
 #include "platform/ini_file.h"
-#include "ui/application.h"
-#include "ui/message_box.h"
-#include "ui/skin.h"
-#include "ui/ufrmmain.h"
+#include "ui/widgets/application.h"
+#include "ui/widgets/message_box.h"
+#include "ui/widgets/skin.h"
+#include "ui/window/ufrmmain.h"
 
 #include <QCoreApplication>
 #include <QGuiApplication>

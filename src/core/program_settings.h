@@ -83,6 +83,9 @@ public:
     // Keeps place in the settings file when the file exists; raises IniError when it cannot
     // be written.
     void saveWindowPlace(const WindowPlace &place);
+    // Whether items are asked for with today's affiliate search, which takes an order and
+    // filters and tells favourites' prices; the old item method does neither.
+    bool todaysItemMethod() const { return Method == ItemMethod::MaterialSearch; }
 
     std::string AppKey;
     std::string AppSecret;

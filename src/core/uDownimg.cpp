@@ -36,12 +36,6 @@ TImgDown::~TImgDown()
         FThread.join();
 }
 
-void TImgDown::SetFailureHook(RefreshHook failedItem)
-{
-    if (!FStarted)
-        FFailedItem = std::move(failedItem);
-}
-
 void TImgDown::AddJob(TDownPic job)
 {
     if (!FStarted)

@@ -28,7 +28,7 @@ class TCommon;
 // flight through the core object's TransferHub, whose connections all workers share, taking next
 // the job of the highest row on screen (TCommon::OnScreen) and otherwise the jobs in order; a job
 // whose picture is cached already only asks for a repaint. A job that fails fails only itself and
-// is reported by the failure hook, so that its row stops waiting; after the last job the worker
+// is reported to the failure hook, so that its row stops waiting; after the last job the worker
 // takes itself out of the registry and lets go of its buffers. StopWork ends it at shutdown without
 // any further file, repaint request or failure report.
 class TImgDown final : public TWorker {
@@ -46,19 +46,17 @@ public:
     using RefreshHook = std::function<void(const std::string &id)>;
 
     // A suspended worker: its thread does not run until Start. common must outlive it.
-    // failedItem, when given, is set as by SetFailureHook.
+    // failedItem, when not empty, is called on the worker's thread with the id of an item whose
+    // picture could not be had: no connection, a reply that is no success or no JPEG, a picture
+    // over the size caps, an id with no cache file, a cache file that cannot be written. Never
+    // for a job whose picture is cached already, nor once the worker is stopped. The receiver
+    // carries the report over to the GUI thread itself, as for refreshItem.
     TImgDown(TCommon &common, RefreshHook refreshItem, RefreshHook failedItem = {});
     // Stops the worker and waits for its thread.
     ~TImgDown() override;
 
     // The id under which the worker is registered; fixed from creation on.
     std::uint32_t ThreadId() const { return FThreadId; }
-    // Called on the worker's thread with the id of an item whose picture could not be had: no
-    // connection, a reply that is no success or no JPEG, a picture over the size caps, an id
-    // with no cache file, a cache file that cannot be written. Never for a job whose picture is
-    // cached already, nor once the worker is stopped. The receiver carries the report over to
-    // the GUI thread itself, as for the refresh hook. Only before Start; empty reports nothing.
-    void SetFailureHook(RefreshHook failedItem);
     // Appends a job. Only while the worker is suspended.
     void AddJob(TDownPic job);
     // Starts the thread, at once or when a download slot frees. Once.

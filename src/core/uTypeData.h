@@ -1,16 +1,13 @@
 #pragma once
 
 #include <cstdint>
-#include <memory>
 #include <string>
 #include <string_view>
 
 // The plain records that carry categories, items and picture jobs between the parts of
-// the program. Texts are UTF-8; a new record has every field empty, zero or null.
+// the program. Texts are UTF-8; a new record has every field empty, zero or false.
 
 namespace quenbo {
-
-class TJpegImage;
 
 // One item category as the category query reports it.
 struct TShopClass {
@@ -24,12 +21,8 @@ struct TShopClass {
 // The kind of shop that sells an item, as today's item search says it (its "user_type").
 enum class ShopKind : std::uint8_t { Unknown, Taobao, Tmall };
 
-// One affiliate item.
-//
-// Picture sharing: the record kept in the core object's item list owns the picture;
-// copies of the record (the copy drawn by the item list, the item last right-clicked, the
-// copy a favourite is stored from) share the same picture object. The shared pointer keeps
-// the picture alive while any copy still holds it, so a copy can never see a released one.
+// One affiliate item. Its picture is never held here: the picture cache keeps the file, the
+// item list's model the thumbnail.
 struct TTaoBaoData {
     std::string NumIid;
     std::string Title;
@@ -44,8 +37,10 @@ struct TTaoBaoData {
     std::int32_t CreditScore = 0;
     std::string Location;
     std::int32_t Volume = 0;
-    ShopKind Shop = ShopKind::Unknown;    // only today's item search says it
-    std::shared_ptr<TJpegImage> Picture;  // made empty when PicUrl is read, else null
+    ShopKind Shop = ShopKind::Unknown;  // only today's item search says it
+    // Whether the item has a picture to wait for: its answer named a picture address (PicUrl,
+    // even an empty one), or it is a stored favourite.
+    bool HasPicture = false;
 };
 
 // The suffixes of an item's picture address that ask the picture host for the list's picture.

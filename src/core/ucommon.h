@@ -37,12 +37,14 @@ struct CreditIconEntry {
 // - Workers and DownloadSlots: the registry of picture download workers and their threads;
 // - PictureTransfers: the workers' transfers and the connections they share;
 // - OnScreen: the item rows in view, whose pictures the workers fetch first;
-// - Categories and the credit icons: what the window's lists show besides a page's items
-//   (the item list's model owns those).
+// - CreditIcons: the credit-level icons from the archive, which the item list draws in its rows;
+// - Categories: every category level the window has loaded, in the order the answers came (the
+//   category tree's model holds the rows it shows).
 // The operations below keep their long-standing names and hand the work to those parts. One
 // instance lives from the main window's creation to its destruction. Everything runs on the
-// GUI thread except RemoveWorker, LoadCachedPicture and OnScreen, which workers use from their
-// own threads.
+// GUI thread except what the picture threads share: the download workers call RemoveWorker and
+// use DownloadSlots, PictureTransfers, OnScreen and the Cache's file names from their own
+// threads, and the item list's thumbnail threads read the Cache.
 //
 // The files (the settings file with the data-cache flag, the picture cache and the favourites
 // database) are where the program's ProgramPaths say; in the portable layout "config.ini",
@@ -85,10 +87,6 @@ public:
 
     // Request assembly and signing, with the settings' secret and gateway.
     RequestSigner Signer() const { return {Settings.AppSecret, Settings.GatewayAddress}; }
-    static void SortParams(std::vector<std::string> &elements)
-    {
-        RequestSigner::sortParams(elements);
-    }
     std::string SignRequest(const std::vector<std::string> &elements) const
     {
         return Signer().sign(elements);
@@ -96,16 +94,6 @@ public:
     std::string BuildRequestUrl(const std::vector<std::string> &elements) const
     {
         return Signer().requestUrl(elements);
-    }
-    // The gateway (or the production gateway) followed by "/router/rest?".
-    std::string GatewayUrl() const { return Signer().gatewayUrl(); }
-    static std::string UrlEncode(std::string_view text, bool spaceAsPlus)
-    {
-        return RequestSigner::urlEncode(text, spaceAsPlus);
-    }
-    static std::string CashBackCode(std::string_view amount)
-    {
-        return quenbo::CashBackCode(amount);
     }
     // FanXianUrl + NumIid + the six-digit code of the item's CashBack.
     std::string CashBackUrl(const TTaoBaoData &item) const
@@ -115,6 +103,7 @@ public:
 
     // Picture cache lookups.
     const TGifImage *CreditIcon(std::int32_t level) const;
+    // Reads only the cache file, so any thread may call it.
     bool LoadCachedPicture(const std::string &id, TJpegImage &picture) const
     {
         return Cache.load(id, picture);
@@ -125,10 +114,7 @@ public:
     }
 
     // Favourites; see FavouritesStore for the errors.
-    DbRows FavouriteRows() { return Favourites.rows(); }
     void LoadFavouriteIds() { Favourites.loadIds(); }
-    // Removes every stored row of the id, and the id from the favourites.
-    void DeleteFavourite(const std::string &id) { Favourites.remove(id); }
     bool IsFavourite(const std::string &id) const { return Favourites.contains(id); }
 
     ProgramSettings Settings;

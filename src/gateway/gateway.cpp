@@ -12,19 +12,21 @@ Gateway::Gateway(const TCommon &common)
     m_http.setMaxBodyBytes(kMaxAnswerBytes);
 }
 
-std::string Gateway::itemQueryAddress(SearchMode mode, const std::string &keyword,
-                                      const std::string &cid, int pageNo, MaterialSort sort) const
+std::string Gateway::itemQueryAddress(const ItemQuery &query) const
 {
+    if (!query.isSearch())
+        return query.address;
     ItemQueryInput input;
     input.appKey = m_common.Settings.AppKey;
     input.nick = m_common.Settings.NickName;
-    input.mode = mode;
-    input.keyword = RemoveBlanks(keyword);
-    input.cid = cid;
-    input.pageNo = pageNo;
+    input.mode = query.mode;
+    input.keyword = RemoveBlanks(query.keyword);
+    input.cid = query.categoryId;
+    input.pageNo = query.pageNo;
     input.timestamp = RequestTimestamp();
-    if (m_common.Settings.Method == ItemMethod::MaterialSearch)
-        return MaterialQueryAddress(m_common, {input, m_common.Settings.AdzoneId, sort});
+    if (m_common.Settings.todaysItemMethod())
+        return MaterialQueryAddress(m_common,
+                                    {input, m_common.Settings.AdzoneId, query.sort, query.filters});
     return ItemQueryAddress(m_common, input);
 }
 
@@ -42,16 +44,6 @@ ItemPage Gateway::loadItems(const std::string &address)
 {
     m_xml.load(m_http, address);
     return ReadAnyItemAnswer(m_xml.documentElement());
-}
-
-bool Gateway::loadCategories(const std::string &parentId,
-                             const std::function<void(const TShopClass &)> &add)
-{
-    std::vector<TShopClass> level;
-    const bool answered = !fetchCategories(categoryQueryAddress(parentId), level).failed();
-    for (const TShopClass &record : level)
-        add(record);
-    return answered;
 }
 
 ExchangeFailure Gateway::fetchItems(const std::string &address, ItemPage &page)

@@ -6,6 +6,7 @@
 #include "gateway/item_page.h"
 #include "gateway/item_query.h"
 #include "gateway/material_search.h"
+#include "gateway/search_query.h"
 #include "platform/http_client.h"
 #include "platform/xml_document.h"
 
@@ -33,12 +34,11 @@ public:
     // The connection the queries use; tests change its time-outs and body cap.
     HttpClient &http() { return m_http; }
 
-    // The signed address of one page of an item search: by keyword (its blanks removed), by
-    // category cid, or (SearchMode::None) by neither; signed now. The settings' item method
-    // decides the request; sort applies to the material search only.
-    std::string itemQueryAddress(SearchMode mode, const std::string &keyword,
-                                 const std::string &cid, int pageNo,
-                                 MaterialSort sort = MaterialSort::Platform) const;
+    // The address of the query's list: the start-up list's address as it is, or the signed
+    // address of a page of a search by keyword (its blanks removed) or category, signed now.
+    // The settings' item method decides the request; the order asked for and the filters
+    // apply to today's method only.
+    std::string itemQueryAddress(const ItemQuery &query) const;
 
     // The signed address of the category query for the subcategories of parentId; signed now.
     std::string categoryQueryAddress(const std::string &parentId) const;
@@ -50,12 +50,6 @@ public:
     // page as the answer of whichever item search its root names. Raises HttpError or XmlError
     // for a failed fetch or an answer that does not parse.
     ItemPage loadItems(const std::string &address);
-
-    // Asks for the subcategories of parentId and hands each to add, in the answer's order.
-    // True when the gateway answered, even with no subcategories; false when the query failed
-    // (no connection, an HTTP error, an answer that does not parse, the gateway's refusal).
-    bool loadCategories(const std::string &parentId,
-                        const std::function<void(const TShopClass &)> &add);
 
     // The two queries as the window runs them: the answer's page or categories stored in the
     // second argument, and what went wrong instead of an exception. The gateway's refusal is a

@@ -39,19 +39,13 @@ GatewayExchanges::GatewayExchanges(const TCommon &common, Post post)
 {
 }
 
-GatewayExchanges::~GatewayExchanges()
-{
-    // The lanes cancel and join in their destructors; nothing handed to the window's thread
-    // from here on reaches a done function.
-    m_state->alive = false;
-}
+// The lanes cancel and join in their destructors.
+GatewayExchanges::~GatewayExchanges() = default;
 
-std::string GatewayExchanges::itemQueryAddress(SearchMode mode, const std::string &keyword,
-                                               const std::string &cid, int pageNo,
-                                               MaterialSort sort) const
+std::string GatewayExchanges::itemQueryAddress(const ItemQuery &query) const
 {
     // Signing reads only the settings, never the connection the items lane uses.
-    return m_itemsGateway.itemQueryAddress(mode, keyword, cid, pageNo, sort);
+    return m_itemsGateway.itemQueryAddress(query);
 }
 
 void GatewayExchanges::setTransferLimits(long connectMs, long totalMs, std::size_t maxBodyBytes)
@@ -81,22 +75,23 @@ GatewayExchanges::submit(ExchangeLane &lane,
         // that is still wanted reaches its done function.
         post([state, done, answer, cancelled] {
             --state->pending;
-            if (state->alive && !cancelled->load())
+            if (!cancelled->load())
                 done(*answer);
         });
     });
 }
 
-void GatewayExchanges::loadItems(const std::string &address,
-                                 std::function<void(ItemPageAnswer &)> done)
+void GatewayExchanges::loadItems(const ItemQuery &query, std::function<void(ItemPageAnswer &)> done)
 {
     cancelItems();
     const Limits limits = this->limits();
     m_itemsInFlight = submit<ItemPageAnswer>(
         m_itemsLane,
-        [this, address, limits](const std::atomic<bool> &cancelled, ItemPageAnswer &answer) {
+        [this, query, address = itemQueryAddress(query), limits](const std::atomic<bool> &cancelled,
+                                                                 ItemPageAnswer &answer) {
             const ExchangeScope scope(m_itemsGateway, cancelled, limits.connectMs, limits.totalMs,
                                       limits.maxBodyBytes);
+            answer.query = query;
             answer.failure = m_itemsGateway.fetchItems(address, answer.page);
         },
         std::move(done));

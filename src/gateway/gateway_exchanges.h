@@ -21,6 +21,7 @@ class TCommon;
 // What an item page exchange brings back: the page read on the lane, to be shown on the window's
 // thread, and what went wrong, if anything (the page is then empty).
 struct ItemPageAnswer {
+    ItemQuery query;  // what was asked for
     ItemPage page;
     ExchangeFailure failure;
 };
@@ -55,8 +56,8 @@ struct UpdateAnswer {
 class GatewayExchanges {
 public:
     // Hands apply to the window's thread, to be run there later (a queued call). The function
-    // may be called from any thread; apply must not run after the exchanges are destroyed,
-    // though it does nothing harmful if it does.
+    // may be called from any thread. apply must not run once the exchanges are destroyed: the
+    // window ties it to a context object that goes right after them, which drops it.
     using Post = std::function<void(std::function<void()> apply)>;
 
     // common signs the requests and must outlive the exchanges.
@@ -67,17 +68,15 @@ public:
     GatewayExchanges(const GatewayExchanges &) = delete;
     GatewayExchanges &operator=(const GatewayExchanges &) = delete;
 
-    // The signed address of one page of an item search; see Gateway::itemQueryAddress.
-    std::string itemQueryAddress(SearchMode mode, const std::string &keyword,
-                                 const std::string &cid, int pageNo,
-                                 MaterialSort sort = MaterialSort::Platform) const;
+    // The address of the query's list; see Gateway::itemQueryAddress.
+    std::string itemQueryAddress(const ItemQuery &query) const;
 
     // Time-outs and the body cap of the exchanges that start from now on.
     void setTransferLimits(long connectMs, long totalMs, std::size_t maxBodyBytes);
 
-    // Fetches and reads the item answer at address. Cancels the item page exchange before it,
-    // whose done function then never runs.
-    void loadItems(const std::string &address, std::function<void(ItemPageAnswer &)> done);
+    // Fetches and reads the item answer of the query, its address signed now. Cancels the item
+    // page exchange before it, whose done function then never runs.
+    void loadItems(const ItemQuery &query, std::function<void(ItemPageAnswer &)> done);
     // Cancels the item page exchange in flight, if any.
     void cancelItems();
     // Fetches and reads the subcategories of parentId; exchanges for several parents queue.
@@ -97,7 +96,6 @@ public:
 private:
     struct State {
         std::size_t pending = 0;
-        bool alive = true;
     };
     struct Limits {
         long connectMs = HttpClient::kConnectTimeoutMs;

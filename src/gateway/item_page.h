@@ -4,6 +4,8 @@
 
 #include <cstdint>
 #include <optional>
+#include <string>
+#include <string_view>
 #include <vector>
 
 namespace quenbo {
@@ -18,5 +20,14 @@ struct ItemPage {
     std::vector<std::vector<TDownPic>> batches;
     std::optional<std::int64_t> totalResults;
 };
+
+// Appends record to the page and to batch (one of the page's) the job that fetches its
+// picture: its id and picture address with suffix after it.
+inline void AddItem(ItemPage &page, std::vector<TDownPic> &batch, TTaoBaoData record,
+                    std::string_view suffix)
+{
+    batch.push_back(TDownPic{record.NumIid, record.PicUrl, std::string(suffix)});
+    page.records.push_back(std::move(record));
+}
 
 }  // namespace quenbo

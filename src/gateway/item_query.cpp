@@ -3,7 +3,6 @@
 #include "core/number_format.h"
 #include "core/text_util.h"
 #include "core/ucommon.h"
-#include "pictures/jpeg_image.h"
 #include "platform/xml_document.h"
 
 namespace quenbo {
@@ -121,7 +120,6 @@ ItemPage ReadItemAnswer(const XmlElement &root)
             if (page.records.size() == kMaxAnswerItems)
                 break;
             TTaoBaoData record;
-            TDownPic job;
             for (const XmlElement &field : element.children()) {
                 const std::string_view name = field.name();
                 if (name == "click_url")
@@ -134,16 +132,13 @@ ItemPage ReadItemAnswer(const XmlElement &root)
                     record.Location = fieldText(field);
                 if (name == "nick")
                     record.Nick = fieldText(field);
-                if (name == "num_iid") {
+                if (name == "num_iid")
                     record.NumIid = fieldText(field);
-                    job.NumIid = record.NumIid;
-                }
                 if (name == "price")
                     record.Price = fieldText(field);
                 if (name == "pic_url") {
                     record.PicUrl = fieldText(field);
-                    job.PicUrl = record.PicUrl;
-                    record.Picture = std::make_shared<TJpegImage>();
+                    record.HasPicture = true;
                 }
                 if (name == "seller_credit_score")
                     record.CreditScore = parseWholeNumber(field.text()).value_or(0);
@@ -154,8 +149,7 @@ ItemPage ReadItemAnswer(const XmlElement &root)
                 if (name == "volume")
                     record.Volume = parseWholeNumber(field.text()).value_or(0);
             }
-            page.records.push_back(std::move(record));
-            batch.push_back(std::move(job));
+            AddItem(page, batch, std::move(record), kLargePictureSuffix);
         }
     }
     return page;

@@ -2,7 +2,6 @@
 
 #include "core/number_format.h"
 #include "core/ucommon.h"
-#include "pictures/jpeg_image.h"
 #include "platform/xml_document.h"
 
 namespace quenbo {
@@ -19,6 +18,7 @@ std::string_view sortName(MaterialSort sort)
     case MaterialSort::SalesDescending:
         return "total_sales_des";
     case MaterialSort::Platform:
+    case MaterialSort::CreditDescending:
         break;
     }
     return {};
@@ -43,7 +43,7 @@ void readFields(const XmlElement &element, bool withGroups, TTaoBaoData &record,
             record.Price = fieldText(field);
         } else if (name == "pict_url") {
             record.PicUrl = WithWebScheme(fieldText(field));
-            record.Picture = std::make_shared<TJpegImage>();
+            record.HasPicture = true;
         } else if (name == "volume") {
             record.Volume = parseWholeNumber(field.text()).value_or(0);
         } else if (name == "user_type") {
@@ -74,20 +74,27 @@ std::vector<std::string> MaterialQueryElements(const MaterialQueryInput &input)
     else if (search.mode == SearchMode::Category)
         category = "&cat=" + search.cid;
     const std::string_view sort = sortName(input.sort);
+    const ItemFilters &filters = input.filters;
+    const auto flag = [](bool on, const char *element) {
+        return on ? std::string(element) + "=true" : std::string();
+    };
     return {"adzone_id=" + input.adzoneId,
             "&app_key=" + search.appKey,
             std::move(category),
-            "&end_price=500000",
+            "&end_price=" + std::to_string(filters.maxPrice.value_or(500000)),
             "&end_tk_rate=9500",
             "&format=xml",
+            flag(filters.withCoupon, "&has_coupon"),
+            flag(filters.tmallOnly, "&is_tmall"),
             "&method=" + std::string(ProgramSettings::kMaterialSearchMethod),
+            flag(filters.freeShipping, "&need_free_shipment"),
             "&page_no=" + std::to_string(search.pageNo),
             "&page_size=" + std::to_string(kItemsPerPage),
             std::move(keyword),
             "&sign=",
             "&sign_method=md5",
             sort.empty() ? std::string() : "&sort=" + std::string(sort),
-            "&start_price=1",
+            "&start_price=" + std::to_string(filters.minPrice.value_or(1)),
             "&start_tk_rate=1000",
             "&timestamp=" + search.timestamp,
             "&v=2.0"};
@@ -121,8 +128,7 @@ ItemPage ReadMaterialAnswer(const XmlElement &root)
         readFields(element, true, record, incomeRate);
         record.Commission = parseNumber(record.Price, 0) * incomeRate / 100;
         record.CashBack = CashBack(record.Commission);
-        batch.push_back({record.NumIid, record.PicUrl, std::string(kSquarePictureSuffix)});
-        page.records.push_back(std::move(record));
+        AddItem(page, batch, std::move(record), kSquarePictureSuffix);
     }
     return page;
 }

@@ -2,6 +2,8 @@
 
 #include "gateway/item_query.h"
 
+#include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -17,22 +19,44 @@ class XmlElement;
 // The answer's root element, which tells it from the item method's answer.
 inline constexpr std::string_view kMaterialAnswerRoot = "tbk_dg_material_optional_upgrade_response";
 
-// The order the material search asks for: the platform's own, by price either way, or by sales.
-enum class MaterialSort { Platform, PriceAscending, PriceDescending, SalesDescending };
+// The order the material search asks for, as the sort box lists them: the platform's own, by
+// price either way, by seller credit or by sales. The search has no seller credit, so that order
+// asks for the platform's own.
+enum class MaterialSort : std::uint8_t {
+    Platform,
+    PriceAscending,
+    PriceDescending,
+    CreditDescending,
+    SalesDescending
+};
+
+// The filters the material search takes on its request; the default asks for every item of the
+// item method's price range.
+struct ItemFilters {
+    std::optional<std::int32_t> minPrice;  // whole yuan, on the final price
+    std::optional<std::int32_t> maxPrice;
+    bool tmallOnly = false;
+    bool withCoupon = false;
+    bool freeShipping = false;
+
+    bool operator==(const ItemFilters &) const = default;
+};
 
 // What the material search asks for: the search as the item method would ask for it (a keyword
 // search sends the keyword as "q", a category search the category cid as "cat"; its nick is not
-// sent), the ad zone and the order.
+// sent), the ad zone, the order and the filters.
 struct MaterialQueryInput {
     ItemQueryInput search;
     std::string adzoneId;
     MaterialSort sort = MaterialSort::Platform;
+    ItemFilters filters;
 };
 
 // The request's parameter elements in the gateway's order, the keyword as raw bytes and the
-// bare "&sign=" placeholder still in place: the form the signature is computed over. The filters
-// are those of the item method where this method has them: price 1 to 500000 yuan and a
-// commission rate of 10 % to 95 %.
+// bare "&sign=" placeholder still in place: the form the signature is computed over. Without
+// filters the request keeps to those of the item method where this method has them: price 1 to
+// 500000 yuan and a commission rate of 10 % to 95 %; a price filter replaces its end of that
+// range, and each other filter adds its element.
 std::vector<std::string> MaterialQueryElements(const MaterialQueryInput &input);
 
 // The signed gateway address of the material search: signed over the keyword's raw bytes, sent

@@ -29,109 +29,121 @@ std::string longestWord(const std::string &text)
 
 }  // namespace
 
-SearchSession::SearchSession(AddressBuilder build)
-    : m_build(std::move(build))
-{
-}
-
 SearchSession::Step SearchSession::startupList(const std::string &indexUrl)
 {
-    m_lastAddress = indexUrl;
-    return {Step::Kind::Load, m_lastAddress, {}};
-}
-
-SearchSession::Step SearchSession::load(ItemQuery query)
-{
-    m_lastAddress = m_build(query);
-    m_lastQuery = std::move(query);
-    return {Step::Kind::Load, m_lastAddress, {}};
+    return startSearch(ItemQuery::listAt(indexUrl));
 }
 
 SearchSession::Step SearchSession::keywordSearch(std::string_view text)
 {
     if (text.empty())
         return {};
-    m_keyword = std::string(trimBlanks(text));
-    m_mode = SearchMode::Keyword;
-    startSearch();
-    return load({SearchMode::Keyword, m_keyword, "0", kFirstPage});
+    return startSearch(ItemQuery::keywordSearch(std::string(trimBlanks(text))));
 }
 
 SearchSession::Step SearchSession::categorySearch(const std::string &cid)
 {
-    m_mode = SearchMode::Category;
-    m_categoryId = cid;
-    startSearch();
-    return load({SearchMode::Category, std::string(), cid, kFirstPage});
+    return startSearch(ItemQuery::categorySearch(cid));
 }
 
-void SearchSession::startSearch()
+SearchSession::Step SearchSession::startSearch(ItemQuery query)
 {
-    // A new search shows its first page, so the page list and 下一页 go on from there, also
-    // when that page fails.
-    m_pagingEnabled = true;
-    m_pageNo = kFirstPage;
-    m_loadedPage = kFirstPage;
-    m_lastPage = kLastPage;
+    // The sort box offers no order while the rows are sorted on screen, so a new search then
+    // asks for the platform's own and sorts its rows the same way.
+    query.sort = m_query.rowSort ? MaterialSort::Platform : m_query.sort;
+    query.rowSort = m_query.rowSort;
+    query.filters = m_query.filters;
+    return load(std::move(query));
 }
 
-SearchSession::Step SearchSession::loadCurrentPage()
+SearchSession::Step SearchSession::load(ItemQuery query)
 {
-    if (m_mode == SearchMode::Keyword)
-        return load({SearchMode::Keyword, m_keyword, "0", m_pageNo});
-    return load({SearchMode::Category, std::string(), m_categoryId, m_pageNo});
+    m_favourites = false;
+    return ask(std::move(query));
+}
+
+SearchSession::Step SearchSession::ask(ItemQuery query)
+{
+    // Rows of another list are taken away as it is asked for, so nothing of it shows any more.
+    if (!keepsRows(query)) {
+        m_shown.reset();
+        m_lastPage = kLastPage;
+    }
+    m_query = std::move(query);
+    return {Step::Kind::Load, m_query, {}};
 }
 
 SearchSession::Step SearchSession::previousPage()
 {
-    if (m_pageNo <= kFirstPage)
+    if (!pagingEnabled())
+        return {};
+    if (pageNo() <= kFirstPage)
         return {Step::Kind::Refuse, {}, "第一页"};
-    --m_pageNo;
-    return loadCurrentPage();
+    return ask(m_query.atPage(pageNo() - 1));
 }
 
 SearchSession::Step SearchSession::nextPage()
 {
-    if (m_pageNo >= m_lastPage)
+    if (!pagingEnabled())
+        return {};
+    if (pageNo() >= m_lastPage)
         return {Step::Kind::Refuse, {}, "最后一页"};
-    ++m_pageNo;
-    return loadCurrentPage();
+    return ask(m_query.atPage(pageNo() + 1));
 }
 
 SearchSession::Step SearchSession::choosePage(std::string_view text)
 {
+    if (!pagingEnabled())
+        return {};
     std::int32_t page = 0;
     const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), page);
     const bool whole = error == std::errc() && end == text.data() + text.size();
-    m_pageNo = whole && page >= kFirstPage && page <= m_lastPage ? page : kFirstPage;
-    return loadCurrentPage();
+    return ask(
+        m_query.atPage(whole && page >= kFirstPage && page <= m_lastPage ? page : kFirstPage));
 }
 
 SearchSession::Step SearchSession::reload()
 {
-    if (!m_lastQuery)
-        return {Step::Kind::Load, m_lastAddress, {}};
-    m_pageNo = m_loadedPage;
-    return loadCurrentPage();
+    // A gateway address carries the moment it was signed, and the platform refuses one older
+    // than ten minutes: the query is signed anew when it is asked for again.
+    if (!m_query.isSearch() && m_query.address.empty())
+        return {};
+    return ask(m_query);
+}
+
+SearchSession::Step SearchSession::orderBy(MaterialSort sort)
+{
+    if (m_query.sort == sort && !m_query.rowSort)
+        return {};
+    ItemQuery query = m_query.atPage(kFirstPage);
+    query.sort = sort;
+    query.rowSort.reset();
+    if (m_favourites || (!query.isSearch() && query.address.empty())) {
+        m_query = std::move(query);
+        return {};
+    }
+    // The start-up list takes no order, but is asked for again, so that its rows come back in
+    // the answer's order as the box now says.
+    return ask(std::move(query));
+}
+
+void SearchSession::sortRows(RowSort sort)
+{
+    m_query.rowSort = sort;
 }
 
 void SearchSession::enterFavourites()
 {
-    m_pagingEnabled = false;
+    m_favourites = true;
+    m_shown.reset();
     ++m_ticket;
     m_loading = false;
 }
 
 SearchSession::Step SearchSession::leaveFavourites()
 {
-    // A gateway address carries the moment it was signed, and the platform refuses one older
-    // than ten minutes: a page of a search is therefore asked for again with a new signature.
-    // The start-up list, which is no gateway request, is loaded as it was. Before any search
-    // there is nothing to page through.
-    m_pagingEnabled = m_lastQuery.has_value();
-    if (m_lastQuery)
-        return load(*m_lastQuery);
-    return {Step::Kind::Load, m_lastAddress, {}};
+    m_favourites = false;
+    return reload();
 }
 
 std::uint64_t SearchSession::beginLoad()
@@ -146,15 +158,36 @@ bool SearchSession::finishLoad(std::uint64_t ticket, bool loaded,
     if (ticket != m_ticket)
         return false;
     m_loading = false;
-    if (!loaded) {
-        m_pageNo = m_loadedPage;
+    if (!loaded)
         return true;
-    }
-    m_loadedPage = m_pageNo;
+    m_shown = m_query;
     // The start-up list is no page of a search and says nothing of its pages.
-    if (m_lastQuery)
-        m_lastPage = LastPageOf(totalResults);
+    m_lastPage = m_query.isSearch() ? LastPageOf(totalResults) : kLastPage;
     return true;
+}
+
+bool SearchSession::keepsRows(const ItemQuery &query) const
+{
+    return !m_favourites && m_shown && m_shown->sameList(query);
+}
+
+std::optional<std::int32_t> SearchSession::pageShown() const
+{
+    if (!m_query.isSearch() || !keepsRows(m_query))
+        return std::nullopt;
+    return m_shown->pageNo;
+}
+
+std::int32_t SearchSession::pageNo() const
+{
+    if (m_loading && m_query.isSearch())
+        return m_query.pageNo;
+    return pageShown().value_or(kFirstPage);
+}
+
+bool SearchSession::pagingEnabled() const
+{
+    return pageShown().has_value();
 }
 
 std::int32_t SearchSession::LastPageOf(std::optional<std::int64_t> totalResults)

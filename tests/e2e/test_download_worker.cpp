@@ -2,8 +2,8 @@
 #include "core/ucommon.h"
 #include "local_http_server.h"
 #include "pictures/picture_writers.h"
-#include "program_folder.h"
 #include "sandbox/sandbox_server.h"
+#include "started_common.h"
 
 #include <gtest/gtest.h>
 #include <httplib.h>
@@ -37,9 +37,6 @@ class DownloadWorkerTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        m_dir.writeStandardArchive();
-        m_zip = m_dir.openArchive();
-        m_common = std::make_unique<TCommon>(*m_zip, m_dir.appPath());
         m_sandbox = std::make_unique<sandbox::SandboxServer>(sandbox::SandboxConfig{});
         m_sandbox->start();
         m_control = std::make_unique<httplib::Client>("127.0.0.1", m_sandbox->port());
@@ -47,8 +44,8 @@ protected:
 
     void TearDown() override
     {
-        m_common->ReleaseWorkers();
-        m_common.reset();
+        m_common.ReleaseWorkers();
+        m_started.stop();
     }
 
     std::string itemId(std::size_t index) const
@@ -72,16 +69,18 @@ protected:
     // Makes, registers, fills and starts a worker the way the item answer parser does.
     TImgDown *startWorker(const std::vector<TDownPic> &jobs, bool start = true)
     {
-        auto worker = std::make_unique<TImgDown>(*m_common, [this](const std::string &id) {
-            const std::lock_guard lock(m_mutex);
-            m_refreshed.push_back(id);
-        });
-        worker->SetFailureHook([this](const std::string &id) {
-            const std::lock_guard lock(m_mutex);
-            m_failed.push_back(id);
-        });
+        auto worker = std::make_unique<TImgDown>(
+            m_common,
+            [this](const std::string &id) {
+                const std::lock_guard lock(m_mutex);
+                m_refreshed.push_back(id);
+            },
+            [this](const std::string &id) {
+                const std::lock_guard lock(m_mutex);
+                m_failed.push_back(id);
+            });
         TImgDown *raw = worker.get();
-        m_common->AddWorker({raw->ThreadId(), std::move(worker)});
+        m_common.AddWorker({raw->ThreadId(), std::move(worker)});
         for (const TDownPic &j : jobs)
             raw->AddJob(j);
         if (start)
@@ -92,9 +91,9 @@ protected:
     // Waits, within a generous bound, until every worker has left the registry.
     bool waitForWorkers()
     {
-        for (int i = 0; i < 1000 && m_common->Workers.size() > 0; ++i)
+        for (int i = 0; i < 1000 && m_common.Workers.size() > 0; ++i)
             std::this_thread::sleep_for(10ms);
-        return m_common->Workers.size() == 0;
+        return m_common.Workers.size() == 0;
     }
 
     std::vector<std::string> refreshed()
@@ -124,9 +123,9 @@ protected:
         return std::size_t(std::distance(fs::directory_iterator(m_dir.tempDir()), {}));
     }
 
-    testsupport::ProgramFolder m_dir;
-    std::unique_ptr<TZipFile> m_zip;
-    std::unique_ptr<TCommon> m_common;
+    testsupport::StartedCommon m_started;
+    testsupport::ProgramFolder &m_dir = m_started.folder();
+    TCommon &m_common = m_started.common();
     std::unique_ptr<sandbox::SandboxServer> m_sandbox;
     std::unique_ptr<httplib::Client> m_control;
     std::mutex m_mutex;
@@ -199,21 +198,6 @@ TEST_F(DownloadWorkerTest, CacheThatCannotBeWrittenIsAFailure)
     EXPECT_EQ(sorted(failed()), sorted({itemId(13), itemId(14)}));
 }
 
-TEST_F(DownloadWorkerTest, FailureReportGoesToTheHookGivenAtCreation)
-{
-    std::vector<std::string> reported;
-    auto worker = std::make_unique<TImgDown>(
-        *m_common, [](const std::string &) {},
-        [&reported](const std::string &id) { reported.push_back(id); });
-    TImgDown *raw = worker.get();
-    m_common->AddWorker({raw->ThreadId(), std::move(worker)});
-    setFault(itemId(15), "not_found");
-    raw->AddJob(job(15));
-    raw->Start();
-    ASSERT_TRUE(waitForWorkers());
-    EXPECT_EQ(reported, std::vector<std::string>{itemId(15)});
-}
-
 TEST_F(DownloadWorkerTest, EmptyBodyIsStoredAsAnEmptyFile)
 {
     setFault(itemId(3), "empty");
@@ -274,14 +258,14 @@ TEST_F(DownloadWorkerTest, AtMostFourWorkerThreadsRunAtOnce)
         }
         startWorker(jobs);
     }
-    EXPECT_LE(m_common->DownloadSlots.running(), TCommon::kMaxDownloadThreads);
+    EXPECT_LE(m_common.DownloadSlots.running(), TCommon::kMaxDownloadThreads);
     ASSERT_TRUE(waitForWorkers());
     std::vector<std::string> got = refreshed();
     std::sort(got.begin(), got.end());
     std::sort(expected.begin(), expected.end());
     EXPECT_EQ(got, expected);
-    EXPECT_EQ(m_common->DownloadSlots.peak(), TCommon::kMaxDownloadThreads);
-    EXPECT_EQ(m_common->DownloadSlots.running(), 0u);
+    EXPECT_EQ(m_common.DownloadSlots.peak(), TCommon::kMaxDownloadThreads);
+    EXPECT_EQ(m_common.DownloadSlots.running(), 0u);
 }
 
 TEST_F(DownloadWorkerTest, ShutdownDropsTheWorkersWaitingForASlot)
@@ -290,12 +274,12 @@ TEST_F(DownloadWorkerTest, ShutdownDropsTheWorkersWaitingForASlot)
         setFault(itemId(60 + batch), "slow", "&delay_ms=2000");
         startWorker({job(60 + batch)});
     }
-    EXPECT_EQ(m_common->DownloadSlots.running(), TCommon::kMaxDownloadThreads);
-    m_common->ReleaseWorkers();
+    EXPECT_EQ(m_common.DownloadSlots.running(), TCommon::kMaxDownloadThreads);
+    m_common.ReleaseWorkers();
     EXPECT_TRUE(refreshed().empty());
     EXPECT_TRUE(failed().empty());
     EXPECT_EQ(cacheEntries(), 0u);
-    EXPECT_EQ(m_common->DownloadSlots.running(), 0u);
+    EXPECT_EQ(m_common.DownloadSlots.running(), 0u);
 }
 
 TEST_F(DownloadWorkerTest, PicturesLargerThanAnItemPictureAreNotCached)
@@ -360,9 +344,9 @@ TEST_F(DownloadWorkerTest, EmptyBatchLeavesTheRegistry)
 TEST_F(DownloadWorkerTest, NeverStartedWorkerIsReleasedAtShutdown)
 {
     startWorker({job(0), job(1)}, false);
-    EXPECT_EQ(m_common->Workers.size(), 1u);
-    m_common->ReleaseWorkers();
-    EXPECT_EQ(m_common->Workers.size(), 0u);
+    EXPECT_EQ(m_common.Workers.size(), 1u);
+    m_common.ReleaseWorkers();
+    EXPECT_EQ(m_common.Workers.size(), 0u);
     EXPECT_TRUE(refreshed().empty());
     EXPECT_TRUE(failed().empty());
     EXPECT_EQ(cacheEntries(), 0u);
@@ -375,7 +359,7 @@ TEST_F(DownloadWorkerTest, StopAbandonsTheTransferInFlight)
     startWorker({job(8), job(9)});
     std::this_thread::sleep_for(200ms);
     const auto before = std::chrono::steady_clock::now();
-    m_common->ReleaseWorkers();
+    m_common.ReleaseWorkers();
     // The abort reaches a stalled transfer within the transfer library's progress interval,
     // far sooner than the answer would come.
     EXPECT_LT(std::chrono::steady_clock::now() - before, 10s);
@@ -410,7 +394,7 @@ TEST_F(DownloadWorkerTest, RowsOnScreenAreFetchedFirstThenTheRestInOrder)
     ASSERT_EQ(parallel, 6u);
 
     // The rows in view when the worker starts come first, then the others in list order.
-    m_common->OnScreen.set({itemId(30 + 8), itemId(30 + 9)});
+    m_common.OnScreen.set({itemId(30 + 8), itemId(30 + 9)});
     const std::size_t before = m_sandbox->receivedCount();
     startWorker(jobs);
     for (int i = 0; i < 500 && m_sandbox->receivedCount() - before < parallel; ++i)
@@ -420,7 +404,7 @@ TEST_F(DownloadWorkerTest, RowsOnScreenAreFetchedFirstThenTheRestInOrder)
 
     // Scrolled further while those are in flight: the rows now in view go to the front, so
     // they come with the next round of transfers, ahead of the rows above them.
-    m_common->OnScreen.set({itemId(30 + 13), itemId(30 + 12), itemId(30 + 1)});
+    m_common.OnScreen.set({itemId(30 + 13), itemId(30 + 12), itemId(30 + 1)});
     ASSERT_TRUE(waitForWorkers());
     EXPECT_EQ(requested(before, parallel, 2 * parallel), pictures({12, 13, 4, 5, 6, 7}));
     EXPECT_EQ(requested(before, 2 * parallel, kJobs), pictures({10, 11}));
@@ -437,13 +421,13 @@ TEST_F(DownloadWorkerTest, AnItemListedTwiceIsStoredOnce)
     const std::string file = cacheFile(id).string();
     std::mutex mutex;
     std::vector<ino_t> stored;  // the cache file's inode at each repaint request
-    auto worker = std::make_unique<TImgDown>(*m_common, [&](const std::string &) {
+    auto worker = std::make_unique<TImgDown>(m_common, [&](const std::string &) {
         struct stat info {};
         const std::lock_guard lock(mutex);
         stored.push_back(::stat(file.c_str(), &info) == 0 ? info.st_ino : 0);
     });
     TImgDown *raw = worker.get();
-    m_common->AddWorker({raw->ThreadId(), std::move(worker)});
+    m_common.AddWorker({raw->ThreadId(), std::move(worker)});
     raw->AddJob(job(40));
     raw->AddJob(job(40));
     raw->Start();

@@ -3,7 +3,6 @@
 #include "gateway/material_search.h"
 
 #include "core/number_format.h"
-#include "pictures/jpeg_image.h"
 #include "platform/xml_document.h"
 
 #include "fuzz_load.h"
@@ -59,7 +58,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
             const quenbo::TTaoBaoData &record = page.records[next++];
             if (job.NumIid != record.NumIid || job.PicUrl != record.PicUrl)
                 __builtin_trap();
-            if (record.Picture && !record.Picture->Empty())
+            // A picture address read marks the record as waiting for its picture.
+            if (!record.PicUrl.empty() && !record.HasPicture)
                 __builtin_trap();
         }
     }

@@ -3,14 +3,17 @@
 #include "core/ucommon.h"
 #include "interface_pictures.h"
 #include "sandbox/sandbox_server.h"
-#include "ui/browser_opener.h"
-#include "ui/message_box.h"
-#include "ui/skin.h"
-#include "ui/uItemTree.h"
-#include "ui/ufrmmain.h"
+#include "ui/items/item_search.h"
+#include "ui/items/uItemTree.h"
+#include "ui/widgets/browser_opener.h"
+#include "ui/widgets/message_box.h"
+#include "ui/widgets/skin.h"
+#include "ui/window/ufrmmain.h"
 #include "window_controls.h"
 
+#include <QAbstractItemView>
 #include <QApplication>
+#include <QComboBox>
 #include <QListView>
 #include <QMenu>
 #include <QMouseEvent>
@@ -93,6 +96,21 @@ inline void doubleClick(QWidget *target, QPoint pos)
     click(target, pos);
     sendMouse(target, QEvent::MouseButtonDblClick, pos, Qt::LeftButton);
     sendMouse(target, QEvent::MouseButtonRelease, pos, Qt::LeftButton);
+}
+
+// Chooses entry in box as a user does with the keys: opens its list, moves to the entry and
+// presses Enter, which the box reports as activated. True when the list closed on the entry.
+inline bool chooseEntry(QComboBox *box, int entry)
+{
+    box->setFocus();
+    QTest::keyClick(box, Qt::Key_F4);
+    if (!QTest::qWaitFor([box] { return box->view()->isVisible(); }))
+        return false;
+    QTest::keyClick(box->view(), Qt::Key_Home);
+    for (int i = 0; i < entry; ++i)
+        QTest::keyClick(box->view(), Qt::Key_Down);
+    QTest::keyClick(box->view(), Qt::Key_Return);
+    return !box->view()->isVisible() && box->currentIndex() == entry;
 }
 
 // Posts a fault rule (a form such as "picture=12&kind=not_found") to the sandbox at baseUrl,
@@ -212,15 +230,22 @@ public:
     // to the test and the loading indicator hidden. False when the window never appeared.
     bool openWindow()
     {
+        createWindow();
+        if (!showWithoutStartup(*m_window))
+            return false;
+        ui(m_window).pnl_load->hide();
+        return true;
+    }
+
+    // For init, where the test shows the window itself: an empty favourites database and the
+    // window, not shown yet, so its first loading starts when it first shows.
+    void createWindow()
+    {
         m_messages = std::make_unique<RecordedMessages>();
         std::error_code ignored;
         std::filesystem::remove(m_folder->databaseFile(), ignored);
         m_folder->createDatabase();
         m_window = std::make_unique<Tfrm_main>(appDir(*m_folder));
-        if (!showWithoutStartup(*m_window))
-            return false;
-        ui(m_window).pnl_load->hide();
-        return true;
     }
 
     // For cleanup: releases the window and the sandbox's faults, then fails the test on a
@@ -252,7 +277,7 @@ inline bool waitForGateway(Tfrm_main &window)
 // thumbnails of their pictures are made.
 inline bool waitForWorkers(Tfrm_main &window)
 {
-    return QTest::qWaitFor([&] { return window.ItemListPresenter().Pictures().idle(); }, 30000);
+    return QTest::qWaitFor([&] { return window.ItemList().pictures().idle(); }, 30000);
 }
 
 }  // namespace quenbo::testsupport

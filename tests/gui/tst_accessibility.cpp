@@ -1,12 +1,12 @@
 #include "core/ucommon.h"
 #include "gui_test_support.h"
 #include "sandbox/sandbox_server.h"
-#include "ui/browser_opener.h"
-#include "ui/category_model.h"
-#include "ui/picture_button.h"
-#include "ui/skin.h"
-#include "ui/uItemTree.h"
-#include "ui/ufrmmain.h"
+#include "ui/categories/category_model.h"
+#include "ui/items/uItemTree.h"
+#include "ui/widgets/browser_opener.h"
+#include "ui/widgets/picture_button.h"
+#include "ui/widgets/skin.h"
+#include "ui/window/ufrmmain.h"
 #include "window_controls.h"
 
 #include <QAccessible>
@@ -92,7 +92,8 @@ void AccessibilityTest::pictureButtonsHaveNamesAndHints()
 
 void AccessibilityTest::itemRowsReadTitlePriceAndSellerAndOfferTheButtons()
 {
-    m_fixture.window().LoadItemPage(m_fixture.window().Common().Settings.IndexUrl);
+    m_fixture.window().LoadItemPage(
+        ItemQuery::listAt(m_fixture.window().Common().Settings.IndexUrl));
     QVERIFY(waitForGateway(m_fixture.window()));
     QListView *list = ui(m_fixture.window()).itemTree;
     QAccessibleInterface *face = QAccessible::queryAccessibleInterface(list);
@@ -135,11 +136,13 @@ void AccessibilityTest::itemRowsReadTitlePriceAndSellerAndOfferTheButtons()
     QCOMPARE(face->focusChild(), row);
     QVERIFY(row->state().focused && row->state().selected);
 
-    // A new page drops the old rows' interfaces: none is left pointing at a removed row.
+    // The list loaded again keeps its rows until the new ones arrive; they drop the old rows'
+    // interfaces: none is left pointing at a removed row.
     const QAccessible::Id id = QAccessible::uniqueId(row);
-    m_fixture.window().LoadItemPage(m_fixture.window().Common().Settings.IndexUrl);
-    QVERIFY(!QAccessible::accessibleInterface(id));
+    m_fixture.window().LoadItemPage(
+        ItemQuery::listAt(m_fixture.window().Common().Settings.IndexUrl));
     QVERIFY(waitForGateway(m_fixture.window()));
+    QVERIFY(!QAccessible::accessibleInterface(id));
     QVERIFY(waitForWorkers(m_fixture.window()));
 }
 

@@ -1,5 +1,5 @@
-#include "ui/category_delegate.h"
-#include "ui/category_model.h"
+#include "ui/categories/category_delegate.h"
+#include "ui/categories/category_model.h"
 
 #include <QAbstractItemModelTester>
 #include <QPainter>

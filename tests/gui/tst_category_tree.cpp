@@ -6,10 +6,10 @@
 #include "platform/http_client.h"
 #include "received_requests.h"
 #include "sandbox/sandbox_server.h"
-#include "ui/category_model.h"
-#include "ui/skin.h"
-#include "ui/ufrmmain.h"
-#include "ui/uleftTree.h"
+#include "ui/categories/category_model.h"
+#include "ui/categories/uleftTree.h"
+#include "ui/widgets/skin.h"
+#include "ui/window/ufrmmain.h"
 #include "window_controls.h"
 
 #include <QComboBox>
@@ -33,6 +33,19 @@ using namespace quenbo;
 using namespace quenbo::testsupport;
 
 namespace {
+
+// The tree's model, which the presenter gave it.
+CategoryModel &categories(QTreeView *tree)
+{
+    return *static_cast<CategoryModel *>(tree->model());
+}
+
+// Appends a copy of record under the category parentId (at the top level for 0), as a level's
+// answer would.
+void addCategory(QTreeView *tree, const TShopClass &record, std::int32_t parentId)
+{
+    categories(tree).addCategories(parentId, {record});
+}
 
 // The category in row of parent (the top level when invalid); invalid when there is none.
 QModelIndex node(QTreeView *tree, int row, const QModelIndex &parent = {})
@@ -144,7 +157,7 @@ private slots:
     void rowsAreIndentedByLevel();
     void hotRowRepaintsOnlyTheRowsItLeavesAndEnters();
     void hotAndSelectedRowsHaveTheirColours();
-    void findCategoryNodeSearchesCollapsedSubtrees();
+    void findCategorySearchesCollapsedSubtrees();
     void badAnswersAddNothingAndSaySo_data();
     void badAnswersAddNothingAndSaySo();
     void screenshotOfTheMainWindow();
@@ -154,92 +167,91 @@ private:
     // Shows the window with the top-level categories, as the first loading leaves it.
     void showTopLevel();
 
-    std::unique_ptr<sandbox::SandboxServer> m_sandbox;
+    Tfrm_main &window() { return m_fixture.window(); }
+
+    SandboxedWindow m_fixture;
     std::unique_ptr<ReceivedLog> m_received;
-    std::unique_ptr<ProgramFolder> m_folder;
-    std::unique_ptr<RecordedMessages> m_messages;
-    std::unique_ptr<Tfrm_main> m_window;
 };
 
 void CategoryTreeTest::initTestCase()
 {
-    m_sandbox = startSuiteSandbox();
-    m_received = std::make_unique<ReceivedLog>(*m_sandbox);
-    m_folder = std::make_unique<ProgramFolder>();
-    writeSandboxArchive(*m_folder, m_sandbox->baseUrl());
+    m_fixture.startSuite();
+    m_received = std::make_unique<ReceivedLog>(m_fixture.sandbox());
 }
 
 void CategoryTreeTest::init()
 {
-    m_messages = std::make_unique<RecordedMessages>();
-    m_window = std::make_unique<Tfrm_main>(appDir(*m_folder));
+    // Each test shows the window itself: some watch its first loading start.
+    m_fixture.createWindow();
 }
 
 void CategoryTreeTest::cleanup()
 {
-    finishWindowTest(m_window, m_messages, m_sandbox->baseUrl());
+    m_fixture.finishTest();
 }
 
 void CategoryTreeTest::postFault(const std::string &form)
 {
-    QVERIFY(postSandboxFault(m_sandbox->baseUrl(), form));
+    QVERIFY(postSandboxFault(m_fixture.sandbox().baseUrl(), form));
 }
 
 void CategoryTreeTest::showTopLevel()
 {
-    QVERIFY(showWithoutStartup(*m_window));
-    m_window->LoadCategoryLevel("0");
-    QVERIFY(waitForGateway(*m_window));
-    QVERIFY(childCount(ui(m_window).vlefttree, {}) > 1);
+    QVERIFY(showWithoutStartup(window()));
+    window().LoadCategoryLevel("0");
+    QVERIFY(waitForGateway(window()));
+    QVERIFY(childCount(ui(window()).vlefttree, {}) > 1);
     m_received->mark();
 }
 
 void CategoryTreeTest::firstLoadingFillsTheTopLevelAfterShowing()
 {
-    m_window->show();
-    QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
-    QVERIFY(ui(m_window).trm_load->isActive());
-    QTRY_VERIFY_WITH_TIMEOUT(ui(m_window).pnl_load->isHidden(), 20000);
-    QVERIFY(!ui(m_window).trm_load->isActive());
+    window().show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window()));
+    QVERIFY(ui(window()).trm_load->isActive());
+    QTRY_VERIFY_WITH_TIMEOUT(ui(window()).pnl_load->isHidden(), 20000);
+    QVERIFY(!ui(window()).trm_load->isActive());
 
     QStringList expected;
-    for (const std::uint32_t index : m_sandbox->catalogue().children(0))
-        expected << QString::fromStdString(m_sandbox->catalogue().categories()[index].name);
+    for (const std::uint32_t index : m_fixture.sandbox().catalogue().children(0))
+        expected << QString::fromStdString(
+            m_fixture.sandbox().catalogue().categories()[index].name);
     QVERIFY(!expected.isEmpty());
-    QCOMPARE(nodeNames(ui(m_window).vlefttree, {}), expected);
-    QCOMPARE(m_window->Common().Categories.size(), std::size_t(expected.size()));
-    QCOMPARE(m_window->Session().lastAddress(), m_window->Common().Settings.IndexUrl);
-    QCOMPARE(m_window->Session().mode(), SearchMode::None);
-    QVERIFY(!ui(m_window).pnl_PageControls->isEnabled());
+    QCOMPARE(nodeNames(ui(window()).vlefttree, {}), expected);
+    QCOMPARE(window().Common().Categories.size(), std::size_t(expected.size()));
+    const SearchSession &session = window().ItemList().session();
+    QCOMPARE(session.query(), ItemQuery::listAt(window().Common().Settings.IndexUrl));
+    QCOMPARE(session.shown(), std::optional(session.query()));
+    QVERIFY(!ui(window()).pnl_PageControls->isEnabled());
 }
 
 void CategoryTreeTest::firstClickQueriesOnceAndOpensSecondCloses()
 {
-    m_window->show();
-    m_window->LoadCategoryLevel("0");
-    QVERIFY(waitForGateway(*m_window));
-    QTreeView *tree = ui(m_window).vlefttree;
+    window().show();
+    window().LoadCategoryLevel("0");
+    QVERIFY(waitForGateway(window()));
+    QTreeView *tree = ui(window()).vlefttree;
     const QModelIndex first = node(tree, 0);
     QVERIFY(first.isValid());
-    const std::size_t before = m_window->Common().Categories.size();
+    const std::size_t before = window().Common().Categories.size();
     const auto cid = std::stoull(record(first).Cid);
-    const std::size_t children = m_sandbox->catalogue().children(cid).size();
+    const std::size_t children = m_fixture.sandbox().catalogue().children(cid).size();
     QVERIFY(children > 0);
 
     click(tree->viewport(), rowPoint(tree, first));
     // The category opens when its subcategories arrive.
     QVERIFY(!tree->isExpanded(first));
-    QVERIFY(waitForGateway(*m_window));
+    QVERIFY(waitForGateway(window()));
     QVERIFY(record(first).Loaded);
     QVERIFY(tree->isExpanded(first));
     QCOMPARE(std::size_t(childCount(tree, first)), children);
     // One query's worth of categories: a second query would have added them again.
-    QCOMPARE(m_window->Common().Categories.size(), before + children);
-    QVERIFY(!m_window->Common().Categories.back().Loaded);
+    QCOMPARE(window().Common().Categories.size(), before + children);
+    QVERIFY(!window().Common().Categories.back().Loaded);
 
     click(tree->viewport(), rowPoint(tree, first));
     QVERIFY(!tree->isExpanded(first));
-    QCOMPARE(m_window->Common().Categories.size(), before + children);
+    QCOMPARE(window().Common().Categories.size(), before + children);
     QCOMPARE(std::size_t(childCount(tree, first)), children);
 }
 
@@ -254,26 +266,26 @@ void CategoryTreeTest::failedQueryLeavesTheCategoryToAskAgain()
 {
     QFETCH(QString, fault);
     showTopLevel();
-    QTreeView *tree = ui(m_window).vlefttree;
+    QTreeView *tree = ui(window()).vlefttree;
     const QModelIndex first = node(tree, 0);
     QVERIFY(first.isValid());
     const TShopClass &category = record(first);
     postFault("path=/router/rest&method=taobao.itemcats.get&kind=" + fault.toStdString());
 
     click(tree->viewport(), rowPoint(tree, first));
-    QVERIFY(waitForGateway(*m_window));
+    QVERIFY(waitForGateway(window()));
     QVERIFY(!category.Loaded);
     QCOMPARE(childCount(tree, first), 0);
     QVERIFY(!tree->isExpanded(first));
-    QVERIFY(ui(m_window).L_Status->text().startsWith(QStringLiteral("分类载入失败：")));
+    QVERIFY(ui(window()).L_Status->text().startsWith(QStringLiteral("分类载入失败：")));
     postFault("clear=1");
     // The next press asks again and opens the category with what the gateway answers now.
     click(tree->viewport(), rowPoint(tree, first));
-    QVERIFY(waitForGateway(*m_window));
+    QVERIFY(waitForGateway(window()));
     QVERIFY(category.Loaded);
     QVERIFY(childCount(tree, first) > 0);
     QVERIFY(tree->isExpanded(first));
-    QVERIFY(ui(m_window).L_Status->text().isEmpty());
+    QVERIFY(ui(window()).L_Status->text().isEmpty());
     // A dropped connection may be tried again by the transport; each press still asks.
     QVERIFY(m_received->gateway().size() >= 2);
     for (const ReceivedRequest &request : m_received->gateway())
@@ -283,15 +295,15 @@ void CategoryTreeTest::failedQueryLeavesTheCategoryToAskAgain()
 void CategoryTreeTest::leafCategoryIsAskedOnceAndMarkedLoaded()
 {
     showTopLevel();
-    QTreeView *tree = ui(m_window).vlefttree;
-    m_window->CategoryTree().AddCategory(category("990001", "叶子类目", "false"), 0);
+    QTreeView *tree = ui(window()).vlefttree;
+    addCategory(ui(window()).vlefttree, category("990001", "叶子类目", "false"), 0);
     const QModelIndex leaf = node(tree, childCount(tree, {}) - 1);
     QVERIFY(leaf.isValid());
     // The gateway answers a category without subcategories with an empty list: it is loaded,
     // so later presses ask nothing.
     for (int press = 0; press < 3; ++press) {
         click(tree->viewport(), rowPoint(tree, leaf));
-        QVERIFY(waitForGateway(*m_window));
+        QVERIFY(waitForGateway(window()));
     }
     QVERIFY(record(leaf).Loaded);
     QCOMPARE(childCount(tree, leaf), 0);
@@ -303,13 +315,13 @@ void CategoryTreeTest::leafCategoryIsAskedOnceAndMarkedLoaded()
 void CategoryTreeTest::arrowKeysMoveTheFocusedRowAndOpenIt()
 {
     showTopLevel();
-    QTreeView *tree = ui(m_window).vlefttree;
+    QTreeView *tree = ui(window()).vlefttree;
     const QModelIndex first = node(tree, 0);
     const QModelIndex second = node(tree, 1);
     QVERIFY(first.isValid() && second.isValid());
     // The first category's children are loaded by a press; the second's are not.
     click(tree->viewport(), rowPoint(tree, first));
-    QVERIFY(waitForGateway(*m_window));
+    QVERIFY(waitForGateway(window()));
     click(tree->viewport(), rowPoint(tree, first));
     QVERIFY(!tree->isExpanded(first));
     QVERIFY(childCount(tree, first) > 0);
@@ -332,10 +344,10 @@ void CategoryTreeTest::arrowKeysMoveTheFocusedRowAndOpenIt()
     QVERIFY(!tree->isExpanded(second));
     QVERIFY(!record(second).Loaded);
     QVERIFY(m_received->pages().empty());
-    QCOMPARE(m_window->Session().mode(), SearchMode::None);
+    QCOMPARE(window().ItemList().session().query().mode, SearchMode::None);
 
     // The focused row is drawn as selected.
-    ui(m_window).pnl_load->hide();
+    ui(window()).pnl_load->hide();
     const QImage image = tree->viewport()->grab().toImage();
     QCOMPARE(image.pixelColor(1, tree->visualRect(second).top() + 1), QColor(187, 228, 255));
 }
@@ -351,14 +363,14 @@ void CategoryTreeTest::everyButtonActsAlike_data()
 void CategoryTreeTest::everyButtonActsAlike()
 {
     QFETCH(int, button);
-    m_window->show();
-    m_window->LoadCategoryLevel("0");
-    QVERIFY(waitForGateway(*m_window));
-    QTreeView *tree = ui(m_window).vlefttree;
+    window().show();
+    window().LoadCategoryLevel("0");
+    QVERIFY(waitForGateway(window()));
+    QTreeView *tree = ui(window()).vlefttree;
     const QModelIndex second = node(tree, 1);
     QVERIFY(second.isValid());
     click(tree->viewport(), rowPoint(tree, second), Qt::MouseButton(button));
-    QVERIFY(waitForGateway(*m_window));
+    QVERIFY(waitForGateway(window()));
     QVERIFY(record(second).Loaded);
     QVERIFY(tree->isExpanded(second));
     QVERIFY(childCount(tree, second) > 0);
@@ -369,21 +381,21 @@ void CategoryTreeTest::everyButtonActsAlike()
 
 void CategoryTreeTest::doubleClickStartsTheCategorySearch()
 {
-    m_window->show();
-    m_window->LoadCategoryLevel("0");
+    window().show();
+    window().LoadCategoryLevel("0");
     // The page that paging goes on from is 3, as the page list chose it.
-    ui(m_window).cbox_pagecount->setCurrentIndex(2);
-    emit ui(m_window).cbox_pagecount->closeUp();
-    QVERIFY(waitForGateway(*m_window));
-    QTreeView *tree = ui(m_window).vlefttree;
+    ui(window()).cbox_pagecount->setCurrentIndex(2);
+    emit ui(window()).cbox_pagecount->closeUp();
+    QVERIFY(waitForGateway(window()));
+    QTreeView *tree = ui(window()).vlefttree;
     const QModelIndex first = node(tree, 0);
     QVERIFY(first.isValid());
     const std::string cid = record(first).Cid;
-    const std::size_t before = m_window->Common().Categories.size();
+    const std::size_t before = window().Common().Categories.size();
     m_received->mark();
 
     doubleClick(tree->viewport(), rowPoint(tree, first));
-    QVERIFY(waitForGateway(*m_window));
+    QVERIFY(waitForGateway(window()));
     // Both presses reach the press handler: one subcategory query and the search, which go
     // out side by side.
     std::vector<std::string> methods;
@@ -400,20 +412,21 @@ void CategoryTreeTest::doubleClickStartsTheCategorySearch()
     QCOMPARE(search->param("cid"), cid);
     QCOMPARE(search->param("page_no"), std::string("1"));
     QVERIFY(!tree->isExpanded(first));  // toggled once for each press
-    QVERIFY(m_window->Common().Categories.size() > before);
-    QCOMPARE(m_window->Session().mode(), SearchMode::Category);
-    QCOMPARE(m_window->Session().categoryId(), cid);
+    QVERIFY(window().Common().Categories.size() > before);
+    const SearchSession &session = window().ItemList().session();
+    QCOMPARE(session.query().mode, SearchMode::Category);
+    QCOMPARE(session.query().categoryId, cid);
     // The category's first page: the page list starts again at 1.
-    QCOMPARE(m_window->Session().pageNo(), 1);
-    QCOMPARE(ui(m_window).cbox_pagecount->currentIndex(), 0);
-    QVERIFY(ui(m_window).pnl_PageControls->isEnabled());
+    QCOMPARE(session.pageNo(), 1);
+    QCOMPARE(ui(window()).cbox_pagecount->currentIndex(), 0);
+    QVERIFY(ui(window()).pnl_PageControls->isEnabled());
 }
 
 void CategoryTreeTest::categoriesGoUnderTheRequestedParent()
 {
-    m_window->LoadCategoryLevel("0");
-    QVERIFY(waitForGateway(*m_window));
-    QTreeView *tree = ui(m_window).vlefttree;
+    window().LoadCategoryLevel("0");
+    QVERIFY(waitForGateway(window()));
+    QTreeView *tree = ui(window()).vlefttree;
     const int topLevel = childCount(tree, {});
     QVERIFY(topLevel > 1);
     const QModelIndex first = node(tree, 0);
@@ -421,40 +434,39 @@ void CategoryTreeTest::categoriesGoUnderTheRequestedParent()
     const std::string secondCid = record(node(tree, 1)).Cid;
     // The first category's children arrive with parent_cid = first, yet go under the second
     // when the second was asked for.
-    m_window->CategoryTree().AddCategory(category("990001", "x", "false"), 0);
-    m_window->LoadCategoryLevel(firstCid);
-    QVERIFY(waitForGateway(*m_window));
+    addCategory(ui(window()).vlefttree, category("990001", "x", "false"), 0);
+    window().LoadCategoryLevel(firstCid);
+    QVERIFY(waitForGateway(window()));
     QVERIFY(childCount(tree, first) > 0);
     QVERIFY(!tree->isExpanded(first));
     QCOMPARE(record(node(tree, 0, first)).ParentCid, firstCid);
     QVERIFY(secondCid != firstCid);
     // A parent id that is not a number sends its text unchanged and lands at the top level.
-    ui(m_window).pnl_load->show();
-    m_window->LoadCategoryLevel("abc");
-    QVERIFY(waitForGateway(*m_window));
-    QVERIFY(ui(m_window).pnl_load->isHidden());
+    ui(window()).pnl_load->show();
+    window().LoadCategoryLevel("abc");
+    QVERIFY(waitForGateway(window()));
+    QVERIFY(ui(window()).pnl_load->isHidden());
     QCOMPARE(childCount(tree, {}), topLevel + 1);
 }
 
 void CategoryTreeTest::rowsAreIndentedByLevel()
 {
-    TleftTree &presenter = m_window->CategoryTree();
-    QTreeView *tree = ui(m_window).vlefttree;
+    QTreeView *tree = ui(window()).vlefttree;
     // Loaded, so that opening them asks the gateway for nothing.
     TShopClass first = category("1", "一级类目", "true");
     TShopClass second = category("2", "二级类目", "true");
     first.Loaded = second.Loaded = true;
-    presenter.AddCategory(first, 0);
-    presenter.AddCategory(second, 1);
-    presenter.AddCategory(category("3", "三级类目", "true"), 2);
-    presenter.AddCategory(category("4", "Capital", "True"), 0);
-    tree->setExpanded(presenter.FindCategoryNode(1), true);
-    tree->setExpanded(presenter.FindCategoryNode(2), true);
-    ui(m_window).pnl_load->hide();
+    addCategory(tree, first, 0);
+    addCategory(tree, second, 1);
+    addCategory(tree, category("3", "三级类目", "true"), 2);
+    addCategory(tree, category("4", "Capital", "True"), 0);
+    tree->setExpanded(categories(tree).findCategory(1), true);
+    tree->setExpanded(categories(tree).findCategory(2), true);
+    ui(window()).pnl_load->hide();
     // The keyword box keeps the focus, so that no row of the tree is current or selected.
-    ui(m_window).E_Serch->setFocus();
-    m_window->show();
-    QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
+    ui(window()).E_Serch->setFocus();
+    window().show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window()));
     const QImage image = tree->viewport()->grab().toImage();
 
     const QColor marker(int(markerColour() >> 16), int((markerColour() >> 8) & 0xFF),
@@ -477,13 +489,13 @@ void CategoryTreeTest::rowsAreIndentedByLevel()
 
 void CategoryTreeTest::hotRowRepaintsOnlyTheRowsItLeavesAndEnters()
 {
-    TleftTree &presenter = m_window->CategoryTree();
-    QTreeView *tree = ui(m_window).vlefttree;
+    TleftTree &presenter = window().CategoryTree();
+    QTreeView *tree = ui(window()).vlefttree;
     for (int i = 1; i <= 5; ++i)
-        presenter.AddCategory(category(std::to_string(i), "类目" + std::to_string(i), "false"), 0);
-    ui(m_window).pnl_load->hide();
-    m_window->show();
-    QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
+        addCategory(tree, category(std::to_string(i), "类目" + std::to_string(i), "false"), 0);
+    ui(window()).pnl_load->hide();
+    window().show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window()));
     std::map<std::string, int> painted;
     QAbstractItemDelegate *drawing = tree->itemDelegate();
     CountingDelegate counting(drawing, painted);
@@ -496,7 +508,7 @@ void CategoryTreeTest::hotRowRepaintsOnlyTheRowsItLeavesAndEnters()
         QCoreApplication::processEvents();
     };
     moveTo(1, 3);
-    QCOMPARE(presenter.HotNode(), presenter.FindCategoryNode(2));
+    QCOMPARE(presenter.HotNode(), categories(tree).findCategory(2));
     moveTo(1, 20);
     QVERIFY(painted.empty());
     moveTo(2, 5);
@@ -510,13 +522,13 @@ void CategoryTreeTest::hotRowRepaintsOnlyTheRowsItLeavesAndEnters()
 
 void CategoryTreeTest::hotAndSelectedRowsHaveTheirColours()
 {
-    TleftTree &presenter = m_window->CategoryTree();
-    QTreeView *tree = ui(m_window).vlefttree;
+    TleftTree &presenter = window().CategoryTree();
+    QTreeView *tree = ui(window()).vlefttree;
     for (int i = 1; i <= 3; ++i)
-        presenter.AddCategory(category(std::to_string(i), "类目" + std::to_string(i), "false"), 0);
-    ui(m_window).pnl_load->hide();
-    m_window->show();
-    QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
+        addCategory(tree, category(std::to_string(i), "类目" + std::to_string(i), "false"), 0);
+    ui(window()).pnl_load->hide();
+    window().show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window()));
     const QColor hot(254, 240, 183);
     const QColor selected(187, 228, 255);
     const auto background = [&](int row) {
@@ -534,23 +546,23 @@ void CategoryTreeTest::hotAndSelectedRowsHaveTheirColours()
     QCOMPARE(background(2), QColor(Qt::white));
 }
 
-void CategoryTreeTest::findCategoryNodeSearchesCollapsedSubtrees()
+void CategoryTreeTest::findCategorySearchesCollapsedSubtrees()
 {
-    TleftTree &presenter = m_window->CategoryTree();
-    presenter.AddCategory(category("10", "a", "true"), 0);
-    presenter.AddCategory(category("20", "b", "true"), 10);
-    presenter.AddCategory(category("30", "c", "false"), 20);
-    presenter.AddCategory(category("30", "duplicate", "false"), 0);
-    presenter.AddCategory(category("x", "not a number", "false"), 0);
-    const QModelIndex found = presenter.FindCategoryNode(30);
+    QTreeView *tree = ui(window()).vlefttree;
+    addCategory(tree, category("10", "a", "true"), 0);
+    addCategory(tree, category("20", "b", "true"), 10);
+    addCategory(tree, category("30", "c", "false"), 20);
+    addCategory(tree, category("30", "duplicate", "false"), 0);
+    addCategory(tree, category("x", "not a number", "false"), 0);
+    const QModelIndex found = categories(tree).findCategory(30);
     QVERIFY(found.isValid());
-    QVERIFY(!ui(m_window).vlefttree->isExpanded(found.parent()));
+    QVERIFY(!ui(window()).vlefttree->isExpanded(found.parent()));
     QCOMPARE(record(found).Name, std::string("c"));
     QCOMPARE(level(found), 2);
-    QCOMPARE(record(presenter.FindCategoryNode(0)).Name, std::string("not a number"));
-    QVERIFY(!presenter.FindCategoryNode(40).isValid());
-    presenter.AddCategory(category("50", "orphan", "false"), 77);
-    QCOMPARE(childCount(ui(m_window).vlefttree, {}), 4);
+    QCOMPARE(record(categories(tree).findCategory(0)).Name, std::string("not a number"));
+    QVERIFY(!categories(tree).findCategory(40).isValid());
+    addCategory(tree, category("50", "orphan", "false"), 77);
+    QCOMPARE(childCount(ui(window()).vlefttree, {}), 4);
 }
 
 void CategoryTreeTest::badAnswersAddNothingAndSaySo_data()
@@ -572,52 +584,52 @@ void CategoryTreeTest::badAnswersAddNothingAndSaySo()
     if (!fault.isEmpty())
         postFault("path=/router/rest&method=taobao.itemcats.get&kind=" + fault.toStdString() +
                   "&delay_ms=5000");
-    m_window->Exchanges().setTransferLimits(
+    window().Exchanges().setTransferLimits(
         2000, 500, maxBody > 0 ? std::size_t(maxBody) : Gateway::kMaxAnswerBytes);
-    QVERIFY(showWithoutStartup(*m_window));
-    m_window->LoadCategoryLevel("0");
-    QVERIFY(waitForGateway(*m_window));
-    QVERIFY(ui(m_window).pnl_load->isHidden());
-    QCOMPARE(childCount(ui(m_window).vlefttree, {}), 0);
-    QVERIFY(m_window->Common().Categories.empty());
-    QVERIFY(m_window->isEnabled());
+    QVERIFY(showWithoutStartup(window()));
+    window().LoadCategoryLevel("0");
+    QVERIFY(waitForGateway(window()));
+    QVERIFY(ui(window()).pnl_load->isHidden());
+    QCOMPARE(childCount(ui(window()).vlefttree, {}), 0);
+    QVERIFY(window().Common().Categories.empty());
+    QVERIFY(window().isEnabled());
     // No message box, but the status line says what failed.
-    QVERIFY2(ui(m_window).L_Status->text().startsWith(QStringLiteral("分类载入失败：")),
-             qPrintable(ui(m_window).L_Status->text()));
+    QVERIFY2(ui(window()).L_Status->text().startsWith(QStringLiteral("分类载入失败：")),
+             qPrintable(ui(window()).L_Status->text()));
     postFault("clear=1");
-    m_window->Exchanges().setTransferLimits(HttpClient::kConnectTimeoutMs,
-                                            HttpClient::kTotalTimeoutMs, Gateway::kMaxAnswerBytes);
+    window().Exchanges().setTransferLimits(HttpClient::kConnectTimeoutMs,
+                                           HttpClient::kTotalTimeoutMs, Gateway::kMaxAnswerBytes);
     // A press on the empty panel asks for the top level again.
-    click(ui(m_window).vlefttree->viewport(), QPoint(30, 5));
-    QVERIFY(!ui(m_window).pnl_load->isHidden());
-    QVERIFY(waitForGateway(*m_window));
-    QVERIFY(childCount(ui(m_window).vlefttree, {}) > 0);
-    QVERIFY(ui(m_window).L_Status->text().isEmpty());
+    click(ui(window()).vlefttree->viewport(), QPoint(30, 5));
+    QVERIFY(!ui(window()).pnl_load->isHidden());
+    QVERIFY(waitForGateway(window()));
+    QVERIFY(childCount(ui(window()).vlefttree, {}) > 0);
+    QVERIFY(ui(window()).L_Status->text().isEmpty());
 }
 
 void CategoryTreeTest::screenshotOfTheMainWindow()
 {
-    m_window->show();
-    QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
-    QTRY_VERIFY_WITH_TIMEOUT(ui(m_window).pnl_load->isHidden(), 20000);
-    QVERIFY(waitForGateway(*m_window));
-    QTreeView *tree = ui(m_window).vlefttree;
+    window().show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window()));
+    QTRY_VERIFY_WITH_TIMEOUT(ui(window()).pnl_load->isHidden(), 20000);
+    QVERIFY(waitForGateway(window()));
+    QTreeView *tree = ui(window()).vlefttree;
     QVERIFY(childCount(tree, {}) > 3);
     click(tree->viewport(), rowPoint(tree, node(tree, 1)));
-    QVERIFY(waitForGateway(*m_window));
+    QVERIFY(waitForGateway(window()));
     const QModelIndex child = node(tree, 0, node(tree, 1));
     QVERIFY(child.isValid());
     click(tree->viewport(), rowPoint(tree, child));
-    QVERIFY(waitForGateway(*m_window));
+    QVERIFY(waitForGateway(window()));
 
     sendMouse(tree->viewport(), QEvent::MouseMove, rowPoint(tree, node(tree, 3)));
-    ui(m_window).E_Serch->setText(QStringLiteral("连衣裙"));
+    ui(window()).E_Serch->setText(QStringLiteral("连衣裙"));
     QCoreApplication::processEvents();
 
     const QString folder = qEnvironmentVariable("QUENBO_SCREENSHOT_DIR");
     QVERIFY(!folder.isEmpty());
     QVERIFY(QDir().mkpath(folder));
-    QVERIFY(m_window->grab().save(folder + QStringLiteral("/main_window.png")));
+    QVERIFY(window().grab().save(folder + QStringLiteral("/main_window.png")));
 }
 
 QTEST_MAIN(CategoryTreeTest)

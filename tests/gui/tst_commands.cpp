@@ -5,12 +5,12 @@
 #include "platform/http_client.h"
 #include "received_requests.h"
 #include "sandbox/sandbox_server.h"
-#include "ui/application.h"
-#include "ui/browser_opener.h"
-#include "ui/message_box.h"
-#include "ui/skin.h"
-#include "ui/uItemTree.h"
-#include "ui/ufrmmain.h"
+#include "ui/items/uItemTree.h"
+#include "ui/widgets/application.h"
+#include "ui/widgets/browser_opener.h"
+#include "ui/widgets/message_box.h"
+#include "ui/widgets/skin.h"
+#include "ui/window/ufrmmain.h"
 #include "window_controls.h"
 
 #include <QAction>
@@ -87,7 +87,7 @@ void listItem(Tfrm_main &window, const TTaoBaoData &record)
     for (int i = 0; i < rows.rowCount(); ++i)
         page.records.push_back(rows.row(i).record);
     page.records.push_back(record);
-    window.ItemListPresenter().ShowPage(std::move(page));
+    window.ItemList().showPage(std::move(page));
 }
 
 }  // namespace
@@ -280,7 +280,8 @@ void CommandsTest::firstLoadingEndsWithTheVersionCheck()
     QTRY_COMPARE(m_messages.size(), std::size_t(1));
     QVERIFY(!ui(window).trm_load->isActive());
     QVERIFY(categoriesWhenAsked > 0);
-    QCOMPARE(window->Session().lastAddress(), window->Common().Settings.IndexUrl);
+    QCOMPARE(window->ItemList().session().query(),
+             ItemQuery::listAt(window->Common().Settings.IndexUrl));
     QCOMPARE(m_opened, std::vector<std::string>{base() + "/download"});
 }
 

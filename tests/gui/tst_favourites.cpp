@@ -4,10 +4,10 @@
 #include "received_requests.h"
 #include "sandbox/sandbox_server.h"
 #include "session/search_session.h"
-#include "ui/picture_button.h"
-#include "ui/skin.h"
-#include "ui/uItemTree.h"
-#include "ui/ufrmmain.h"
+#include "ui/items/uItemTree.h"
+#include "ui/widgets/picture_button.h"
+#include "ui/widgets/skin.h"
+#include "ui/window/ufrmmain.h"
 #include "window_controls.h"
 
 #include <QAction>
@@ -240,7 +240,7 @@ void FavouritesTest::listedFavouritesTakeEachFieldFromItsColumn()
     QCOMPARE(listed.CreditScore, 12);
     QCOMPARE(listed.Location, std::string("浙江 杭州"));
     QCOMPARE(listed.Volume, 13);
-    QVERIFY(listed.Picture);
+    QVERIFY(listed.HasPicture);
     QVERIFY(m_window->Common().IsFavourite("90001"));
     QVERIFY(waitForWorkers());
     QVERIFY(m_messages->texts.empty());
@@ -361,7 +361,7 @@ void FavouritesTest::leavingAfterASearchAsksAgainWithAFreshTimestamp()
     QVERIFY(again[0].param("timestamp") > asked.param("timestamp"));
     QVERIFY(again[0].param("sign") != asked.param("sign"));
     QCOMPARE(rowIds(tree()), shown);
-    QCOMPARE(m_window->Session().pageNo(), 2);
+    QCOMPARE(m_window->ItemList().session().pageNo(), 2);
     QVERIFY(m_messages->texts.empty());
 }
 
@@ -472,8 +472,9 @@ void FavouritesTest::closingWhileWorkersDownloadLeavesNothingBehind()
     }
 
     // Three workers, each stalled in the middle of a picture.
+    const ItemQuery searched = m_window->ItemList().session().query();
     for (int i = 0; i < 3; ++i) {
-        m_window->LoadItemPage(m_window->Session().lastAddress());
+        m_window->LoadItemPage(searched);
         QVERIFY(waitForGateway(*m_window));
     }
     QCOMPARE(m_window->Common().Workers.size(), std::size_t(3));

@@ -10,14 +10,14 @@
 #include "platform/http_client.h"
 #include "platform/xml_document.h"
 #include "sandbox/sandbox_server.h"
-#include "ui/browser_opener.h"
-#include "ui/frmimgframe.h"
-#include "ui/page_pictures.h"
-#include "ui/picture_box.h"
-#include "ui/picture_button.h"
-#include "ui/skin.h"
-#include "ui/uItemTree.h"
-#include "ui/ufrmmain.h"
+#include "ui/items/frmimgframe.h"
+#include "ui/items/page_pictures.h"
+#include "ui/items/uItemTree.h"
+#include "ui/widgets/browser_opener.h"
+#include "ui/widgets/picture_box.h"
+#include "ui/widgets/picture_button.h"
+#include "ui/widgets/skin.h"
+#include "ui/window/ufrmmain.h"
 #include "window_controls.h"
 
 #include <QAbstractItemView>
@@ -122,7 +122,7 @@ TTaoBaoData record(const std::string &id)
     r.CreditScore = 5;
     r.Volume = 42;
     r.ClickUrl = "http://127.0.0.1:9/click?id=" + id;
-    r.Picture = std::make_shared<TJpegImage>();
+    r.HasPicture = true;
     return r;
 }
 
@@ -219,9 +219,10 @@ private:
     bool waitForWorkers();
     std::vector<std::string> indexIds();
     bool pictureStillFaulty(const std::string &id);
-    TItemTree &list() { return m_window->ItemListPresenter(); }
+    ItemSearch &search() { return m_window->ItemList(); }
+    TItemTree &list() { return search().presenter(); }
     QListView *tree() { return ui(m_window).itemTree; }
-    const ItemListModel &rows() { return list().Model(); }
+    ItemListModel &rows() { return search().model(); }
     void addRows(const std::vector<TTaoBaoData> &records);
     // Fetches the pictures of the rows with these ids as a page's downloads do (a cached one
     // is not fetched again) and waits until their thumbnails have reached the rows.
@@ -300,7 +301,7 @@ void ItemListTest::addRows(const std::vector<TTaoBaoData> &records)
     for (int i = 0; i < rows().rowCount(); ++i)
         page.records.push_back(rows().row(i).record);
     page.records.insert(page.records.end(), records.begin(), records.end());
-    list().ShowPage(std::move(page));
+    search().showPage(std::move(page));
 }
 
 void ItemListTest::fetchPictures(const std::vector<std::string> &ids)
@@ -308,7 +309,7 @@ void ItemListTest::fetchPictures(const std::vector<std::string> &ids)
     std::vector<TDownPic> batch;
     for (const std::string &id : ids)
         batch.push_back({id, m_sandbox->baseUrl() + "/pic/" + id});
-    list().Pictures().start({batch});
+    search().pictures().start({batch});
     QVERIFY(waitForWorkers());
     QCoreApplication::processEvents();
 }
@@ -514,9 +515,9 @@ void ItemListTest::thumbnailSquareShowsWhatThePictureCameTo()
         if (step == "paint")
             rowImage(0);
         else if (step == "fail")
-            list().Model().markNoPicture("35");
+            rows().markNoPicture("35");
         else if (step == "thumbnail")
-            list().Model().setThumbnail("35", filled(80, 80, picture));
+            rows().setThumbnail("35", filled(80, 80, picture));
         else if (step == "fetch")
             fetchPictures({"35"});
         else if (step == "cache good")
@@ -625,9 +626,11 @@ void ItemListTest::sortingIsStableOnFourKeys()
         for (int press = 0; press < (ascending ? 2 : 1); ++press)
             QTest::mouseClick(buttons[key], Qt::LeftButton);
     } else {
-        list().SortRows(ItemSortKey(key), ascending);
+        search().sortRows(ItemSortKey(key), ascending);
     }
-    QCOMPARE(int(list().SortKey()), key);
+    // The order holds for the search's later pages.
+    QCOMPARE(search().session().query().rowSort,
+             std::optional(RowSort{ItemSortKey(key), ascending}));
     QList<int> sorted;
     for (int i = 0; i < rows().rowCount(); ++i)
         sorted << std::stoi(rows().row(i).record.NumIid) - 100;
@@ -637,9 +640,9 @@ void ItemListTest::sortingIsStableOnFourKeys()
 void ItemListTest::twoRowsWithOneIdActOnTheUpperOne()
 {
     addRows({record("5"), record("6"), record("5")});
-    QSignalSpy changed(&list().Model(), &QAbstractItemModel::dataChanged);
-    list().Model().setThumbnail("5", filled(80, 80, Qt::red));
-    list().Model().setThumbnail("404", filled(80, 80, Qt::red));
+    QSignalSpy changed(&rows(), &QAbstractItemModel::dataChanged);
+    rows().setThumbnail("5", filled(80, 80, Qt::red));
+    rows().setThumbnail("404", filled(80, 80, Qt::red));
     QCOMPARE(changed.count(), 1);
     QCOMPARE(changed.at(0).at(0).toModelIndex().row(), 0);
     QCOMPARE(rows().row(0).picture, ItemListModel::Picture::Shown);
@@ -648,15 +651,15 @@ void ItemListTest::twoRowsWithOneIdActOnTheUpperOne()
     sendMouse(tree()->viewport(), QEvent::MouseMove, QPoint(40, 40));
     QCOMPARE(list().HotNode().row(), 0);
     QCOMPARE(list().PreviewNode().row(), 0);
-    QVERIFY(list().Model().removeItem("5"));
+    QVERIFY(rows().removeItem("5"));
     QVERIFY(!list().HotNode().isValid());
     QVERIFY(!list().PreviewNode().isValid());
     QCOMPARE(rowIds(tree()), (std::vector<std::string>{"6", "5"}));
     QCOMPARE(rows().row(1).picture, ItemListModel::Picture::Waiting);
-    QVERIFY(!list().Model().removeItem("404"));
+    QVERIFY(!rows().removeItem("404"));
     QCOMPARE(rows().rowCount(), 2);
 
-    list().Clear();
+    search().showPage({});
     QCOMPARE(tree()->model()->rowCount(), 0);
 }
 
@@ -724,7 +727,7 @@ void ItemListTest::previewGoesWhenThePointerOrTheWindowLeaves()
     addRows({record("43")});
     QVERIFY(popup->isHidden());
     hover();
-    list().Clear();
+    search().showPage({});
     QVERIFY(popup->isHidden());
 }
 
@@ -1068,7 +1071,7 @@ void ItemListTest::favouritesErrorIsShownAndEndsThePress()
 
 void ItemListTest::whollyCachedBatchMakesNoRequest()
 {
-    m_window->LoadItemPage(m_window->Common().Settings.IndexUrl);
+    m_window->LoadItemPage(ItemQuery::listAt(m_window->Common().Settings.IndexUrl));
     QVERIFY(waitForGateway(*m_window));
     QVERIFY(waitForWorkers());
     const std::vector<std::string> ids = indexIds();
@@ -1077,7 +1080,7 @@ void ItemListTest::whollyCachedBatchMakesNoRequest()
         QVERIFY(fs::exists(cacheFile(id)));
         postFault("picture=" + id + "&kind=not_found&times=1");
     }
-    m_window->LoadItemPage(m_window->Common().Settings.IndexUrl);
+    m_window->LoadItemPage(ItemQuery::listAt(m_window->Common().Settings.IndexUrl));
     QVERIFY(waitForGateway(*m_window));
     QVERIFY(waitForWorkers());
     QCoreApplication::processEvents();
@@ -1089,21 +1092,20 @@ void ItemListTest::whollyCachedBatchMakesNoRequest()
 
 void ItemListTest::rowsOutOfViewGetTheirThumbnailsFromTheDownloads()
 {
-    m_window->LoadItemPage(m_window->Common().Settings.IndexUrl);
+    m_window->LoadItemPage(ItemQuery::listAt(m_window->Common().Settings.IndexUrl));
     QVERIFY(waitForGateway(*m_window));
     QVERIFY(waitForWorkers());
     QCoreApplication::processEvents();
     const int last = rows().rowCount() - 1;
     QVERIFY(rowRect(tree(), last).top() > tree()->viewport()->height());
     const ItemListModel::Row &row = rows().row(last);
-    // Never painted, the row already holds the thumbnail made from the cache file, and its
-    // record keeps no copy of the file.
+    // Never painted, the row already holds the thumbnail made from the cache file.
     QCOMPARE(row.picture, ItemListModel::Picture::Shown);
     TJpegImage picture;
     QVERIFY(m_window->Common().LoadCachedPicture(row.record.NumIid, picture));
     const QImage expected = MakeItemThumbnail(picture, TItemTree::kThumbnailSide);
     QCOMPARE(row.thumbnail, expected);
-    QVERIFY(row.record.Picture->Empty());
+    QVERIFY(row.record.HasPicture);
 
     tree()->setFocus();
     QTest::keyClick(tree(), Qt::Key_End);
@@ -1115,7 +1117,7 @@ void ItemListTest::rowsOutOfViewGetTheirThumbnailsFromTheDownloads()
 
 void ItemListTest::rowsInViewAreTheOnesTheDownloadsTakeFirst()
 {
-    m_window->LoadItemPage(m_window->Common().Settings.IndexUrl);
+    m_window->LoadItemPage(ItemQuery::listAt(m_window->Common().Settings.IndexUrl));
     QVERIFY(waitForGateway(*m_window));
     const auto idsOfRows = [this](int first, int count) {
         std::vector<std::string> ids;
@@ -1139,7 +1141,7 @@ void ItemListTest::rowsInViewAreTheOnesTheDownloadsTakeFirst()
     QCOMPARE(m_window->Common().OnScreen.ids(), idsOfRows(first, count - first));
 
     QVERIFY(waitForWorkers());
-    list().Clear();
+    search().showPage({});
     tree()->viewport()->grab();
     QVERIFY(m_window->Common().OnScreen.ids().empty());
 }
@@ -1165,7 +1167,7 @@ void ItemListTest::pictureFaultFailsOnlyItsOwnJob()
     const std::vector<std::string> ids = indexIds();
     QVERIFY(ids.size() >= 3);
     postFault("picture=" + ids[1] + "&kind=" + kind.toStdString());
-    m_window->LoadItemPage(m_window->Common().Settings.IndexUrl);
+    m_window->LoadItemPage(ItemQuery::listAt(m_window->Common().Settings.IndexUrl));
     QVERIFY(waitForGateway(*m_window));
     QVERIFY(waitForWorkers());
     QCoreApplication::processEvents();
@@ -1185,11 +1187,11 @@ void ItemListTest::newSearchWhileTheOldWorkerRuns()
 {
     const std::vector<std::string> first = indexIds();
     postFault("picture=" + first[0] + "&kind=slow&delay_ms=800");
-    m_window->LoadItemPage(m_window->Common().Settings.IndexUrl);
+    m_window->LoadItemPage(ItemQuery::listAt(m_window->Common().Settings.IndexUrl));
     QVERIFY(waitForGateway(*m_window));
     // The start-up list is shown and its worker is held up by the slow picture.
     QVERIFY(testsupport::waitForGateway(*m_window));
-    m_window->LoadItemPage(m_window->BuildItemQuery(SearchMode::Keyword, "连衣裙", "", 1));
+    m_window->LoadItemPage(ItemQuery::keywordSearch("连衣裙"));
     QVERIFY(testsupport::waitForGateway(*m_window));
     const int shown = tree()->model()->rowCount();
     QVERIFY(shown > 0);
@@ -1292,7 +1294,7 @@ void ItemListTest::screenshotOfTheItemList()
     m_window->LoadCategoryLevel("0");
     QVERIFY(waitForGateway(*m_window));
     ui(m_window).E_Serch->setText(QStringLiteral("连衣裙"));
-    m_window->LoadItemPage(m_window->BuildItemQuery(SearchMode::Keyword, "连衣裙", "", 1));
+    m_window->LoadItemPage(ItemQuery::keywordSearch("连衣裙"));
     QVERIFY(waitForGateway(*m_window));
     QVERIFY(waitForWorkers());
     QCoreApplication::processEvents();

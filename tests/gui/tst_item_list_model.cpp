@@ -1,7 +1,7 @@
 // The item list's model and the delegate's hit-tests, without a window.
 #include "core/favourites_store.h"
-#include "ui/item_delegate.h"
-#include "ui/item_list_model.h"
+#include "ui/items/item_delegate.h"
+#include "ui/items/item_list_model.h"
 
 #include <QSignalSpy>
 #include <QTest>

@@ -3,12 +3,12 @@
 #include "gui_test_support.h"
 #include "received_requests.h"
 #include "sandbox/sandbox_server.h"
-#include "ui/browser_opener.h"
-#include "ui/category_model.h"
-#include "ui/picture_button.h"
-#include "ui/skin.h"
-#include "ui/uItemTree.h"
-#include "ui/ufrmmain.h"
+#include "ui/categories/category_model.h"
+#include "ui/items/uItemTree.h"
+#include "ui/widgets/browser_opener.h"
+#include "ui/widgets/picture_button.h"
+#include "ui/widgets/skin.h"
+#include "ui/window/ufrmmain.h"
 #include "window_controls.h"
 
 #include <QApplication>
@@ -102,7 +102,8 @@ void KeyboardTest::enterInTheKeywordBoxSearches()
 
 void KeyboardTest::itemListKeysActOnTheFocusedRow()
 {
-    m_fixture.window().LoadItemPage(m_fixture.window().Common().Settings.IndexUrl);
+    m_fixture.window().LoadItemPage(
+        ItemQuery::listAt(m_fixture.window().Common().Settings.IndexUrl));
     QVERIFY(waitForGateway(m_fixture.window()));
     QListView *list = ui(m_fixture.window()).itemTree;
     QVERIFY(list->model()->rowCount() > 3);
@@ -216,14 +217,15 @@ void KeyboardTest::categoryTreeKeysOpenCloseAndList()
     QCOMPARE(asked.size(), std::size_t(1));
     QCOMPARE(asked[0].param("cid"), category->Cid);
     QCOMPARE(asked[0].param("page_no"), std::string("1"));
-    QCOMPARE(m_fixture.window().Session().mode(), SearchMode::Category);
+    QCOMPARE(m_fixture.window().ItemList().session().query().mode, SearchMode::Category);
     QVERIFY(ui(m_fixture.window()).pnl_PageControls->isEnabled());
     QVERIFY(waitForWorkers(m_fixture.window()));
 }
 
 void KeyboardTest::focusedRowShowsAMarkOnlyWithTheFocus()
 {
-    m_fixture.window().LoadItemPage(m_fixture.window().Common().Settings.IndexUrl);
+    m_fixture.window().LoadItemPage(
+        ItemQuery::listAt(m_fixture.window().Common().Settings.IndexUrl));
     QVERIFY(waitForGateway(m_fixture.window()));
     m_fixture.window().LoadCategoryLevel("0");
     QVERIFY(waitForGateway(m_fixture.window()));

@@ -1,10 +1,10 @@
 #include "core/ucommon.h"
 #include "gui_test_support.h"
 #include "interface_pictures.h"
-#include "ui/picture_box.h"
-#include "ui/picture_button.h"
-#include "ui/skin.h"
-#include "ui/ufrmmain.h"
+#include "ui/widgets/picture_box.h"
+#include "ui/widgets/picture_button.h"
+#include "ui/widgets/skin.h"
+#include "ui/window/ufrmmain.h"
 #include "window_controls.h"
 
 #include <QAbstractItemView>
@@ -110,7 +110,7 @@ void MainWindowTest::geometryFollowsTheResizeRule()
     QCOMPARE(ui(window).pnl_bottom->geometry(), QRect(207, 66, w - 209, h - 90));
     QCOMPARE(ui(window).pnl_Ttop->geometry(), QRect(1, 1, w - 211, 25));
     QCOMPARE(ui(window).itemTree->geometry(), QRect(1, 26, w - 211, h - 117));
-    QCOMPARE(window->ItemListPresenter().Delegate().columnWidth(),
+    QCOMPARE(window->ItemList().presenter().Delegate().columnWidth(),
              ui(window).itemTree->width() - 20);
     // The keyword box gives up width before the search button leaves the strip.
     const int keywordWidth = std::clamp(w - 500, 0, 390);
@@ -186,11 +186,11 @@ void MainWindowTest::controlsHaveTheirDesignedTextsAndStates()
     QVERIFY(!ui(window).trm_load->isActive());
     QCOMPARE(ui(window).trm_load->interval(), 1000);
 
-    const SearchSession &session = window->Session();
-    QCOMPARE(session.mode(), SearchMode::None);
+    // Nothing asked for yet, nothing shown.
+    const SearchSession &session = window->ItemList().session();
+    QCOMPARE(session.query(), ItemQuery());
+    QVERIFY(!session.shown());
     QCOMPARE(session.pageNo(), 1);
-    QVERIFY(session.keyword().empty() && session.categoryId().empty() &&
-            session.lastAddress().empty());
 
     for (PictureButton *button :
          {ui(window).b_sc, ui(window).b_Srech, ui(window).b_xin, ui(window).b_jiage,

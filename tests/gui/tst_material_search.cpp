@@ -4,9 +4,9 @@
 #include "received_requests.h"
 #include "sandbox/sandbox_server.h"
 #include "session/search_session.h"
-#include "ui/picture_button.h"
-#include "ui/uItemTree.h"
-#include "ui/ufrmmain.h"
+#include "ui/items/uItemTree.h"
+#include "ui/widgets/picture_button.h"
+#include "ui/window/ufrmmain.h"
 #include "window_controls.h"
 
 #include <QAction>
@@ -147,17 +147,22 @@ void MaterialSearchTest::searchesPagesAndSortsWithTheMaterialSearch()
     const QImage shown = list()->viewport()->grab(figure.translated(row.topLeft())).toImage();
     QCOMPARE(shown.convertToFormat(QImage::Format_ARGB32_Premultiplied), drawn);
 
-    // The sort box applies from the next search or page on.
-    ui(window()).cb_paixu->setCurrentIndex(1);
+    // A choice in the sort box asks for the search shown again in that order, and the order
+    // holds for the next search and its pages.
     m_received->mark();
+    QVERIFY(chooseEntry(ui(window()).cb_paixu, 1));
+    QVERIFY(waitForGateway(window()));
     search(QStringLiteral("包邮"));
     QTest::mouseClick(ui(window()).b_Pnext, Qt::LeftButton);
     QVERIFY(waitForGateway(window()));
     asked = m_received->gateway();
-    QCOMPARE(asked.size(), std::size_t(2));
-    QCOMPARE(asked[0].param("sort"), std::string("final_promotion_price_asc"));
-    QCOMPARE(asked[1].param("page_no"), std::string("2"));
-    QCOMPARE(asked[1].param("sort"), std::string("final_promotion_price_asc"));
+    QCOMPARE(asked.size(), std::size_t(3));
+    QCOMPARE(asked[0].param("q"), std::string("连衣裙"));
+    QCOMPARE(asked[0].param("page_no"), std::string("1"));
+    QCOMPARE(asked[1].param("q"), std::string("包邮"));
+    QCOMPARE(asked[2].param("page_no"), std::string("2"));
+    for (const ReceivedRequest &request : asked)
+        QCOMPARE(request.param("sort"), std::string("final_promotion_price_asc"));
     search(QStringLiteral("连衣裙"));
     std::vector<double> prices;
     for (const std::string &id : rowIds(list())) {
@@ -172,7 +177,8 @@ void MaterialSearchTest::searchesPagesAndSortsWithTheMaterialSearch()
     QVERIFY(waitForGateway(window()));
     QVERIFY(!window().Common().Categories.empty());
     const std::string cid = window().Common().Categories.front().Cid;
-    ui(window()).cb_paixu->setCurrentIndex(3);
+    QVERIFY(chooseEntry(ui(window()).cb_paixu, 3));
+    QVERIFY(waitForGateway(window()));
     m_received->mark();
     window().SearchCategory(cid);
     QVERIFY(waitForGateway(window()));
@@ -187,7 +193,7 @@ void MaterialSearchTest::favouritesKeepTheOpaqueId()
     search(QStringLiteral("连衣裙"));
     const std::vector<std::string> found = rowIds(list());
     QVERIFY(found.size() > 1);
-    window().ItemListPresenter().PressButton(list()->model()->index(1, 0), TItemTree::Favourite);
+    window().ItemList().presenter().PressButton(list()->model()->index(1, 0), TItemTree::Favourite);
     QCOMPARE(storedFavouriteIds(m_fixture.folder().databaseFile()),
              std::vector<std::string>{found[1]});
 
@@ -199,7 +205,7 @@ void MaterialSearchTest::favouritesKeepTheOpaqueId()
     QVERIFY(waitForWorkers(window()));
     QVERIFY(std::filesystem::exists(*window().Common().Cache.fileName(found[1])));
 
-    window().ItemListPresenter().PressButton(list()->model()->index(0, 0), TItemTree::Favourite);
+    window().ItemList().presenter().PressButton(list()->model()->index(0, 0), TItemTree::Favourite);
     QVERIFY(storedFavouriteIds(m_fixture.folder().databaseFile()).empty());
     QCOMPARE(list()->model()->rowCount(), 0);
 }
@@ -213,8 +219,8 @@ void MaterialSearchTest::commandsWithoutTheOldFields()
     // answers.
     const std::string base = m_fixture.sandbox().baseUrl();
     const std::string id = rowIds(list()).front();
-    window().ItemListPresenter().PressButton(list()->model()->index(0, 0), TItemTree::Click);
-    window().ItemListPresenter().PressButton(list()->model()->index(0, 0), TItemTree::Cashback);
+    window().ItemList().presenter().PressButton(list()->model()->index(0, 0), TItemTree::Click);
+    window().ItemList().presenter().PressButton(list()->model()->index(0, 0), TItemTree::Cashback);
     QCOMPARE(m_addresses->opened.size(), std::size_t(2));
     QCOMPARE(m_addresses->opened[0], base + "/click?id=" + id);
     QVERIFY2(m_addresses->opened[1].starts_with(base + "/fanxian?id=" + id),

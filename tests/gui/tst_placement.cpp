@@ -1,6 +1,6 @@
 #include "gui_test_support.h"
-#include "ui/skin.h"
-#include "ui/ufrmmain.h"
+#include "ui/widgets/skin.h"
+#include "ui/window/ufrmmain.h"
 
 #include <QScreen>
 #include <QTest>
@@ -52,7 +52,7 @@ void PlacementTest::placeOnScreen()
     QFETCH(QSize, size);
     QFETCH(QRect, available);
     QFETCH(QPoint, placed);
-    QCOMPARE(Tfrm_main::PlaceOnScreen(size, available), placed);
+    QCOMPARE(PlaceOnScreen(size, available), placed);
 }
 
 void PlacementTest::placeWindow_data()
@@ -89,7 +89,7 @@ void PlacementTest::placeWindow()
     QFETCH(std::optional<QRect>, saved);
     QFETCH(QRect, available);
     QFETCH(QRect, client);
-    QCOMPARE(Tfrm_main::PlaceWindow(saved, QMargins(4, 24, 4, 4), available), client);
+    QCOMPARE(PlaceWindow(saved, QMargins(4, 24, 4, 4), available), client);
 }
 
 void PlacementTest::windowOpensWithItsCaptionOnTheScreenAtScaleTwo()

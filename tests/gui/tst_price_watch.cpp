@@ -3,9 +3,10 @@
 #include "received_requests.h"
 #include "sandbox/catalogue.h"
 #include "sandbox/sandbox_server.h"
-#include "ui/item_list_model.h"
-#include "ui/picture_button.h"
-#include "ui/ufrmmain.h"
+#include "ui/favourites/price_watcher.h"
+#include "ui/items/item_list_model.h"
+#include "ui/widgets/picture_button.h"
+#include "ui/window/ufrmmain.h"
 #include "window_controls.h"
 
 #include <QAction>
@@ -219,7 +220,10 @@ void PriceWatchTest::startUp()
 
 bool PriceWatchTest::waitForCheck()
 {
-    QTimer *ban = m_window->findChild<QTimer *>(QStringLiteral("trm_priceBan"));
+    // The timer that waits out the platform's call limit.
+    QTimer *ban = m_window->PriceWatch().findChild<QTimer *>(QStringLiteral("trm_priceBan"));
+    if (!ban)
+        return false;
     return QTest::qWaitFor([&] { return m_window->GatewayIdle() && !ban->isActive(); }, 30000);
 }
 

@@ -5,12 +5,12 @@
 #include "platform/http_client.h"
 #include "received_requests.h"
 #include "sandbox/sandbox_server.h"
-#include "ui/browser_opener.h"
-#include "ui/page_combo_box.h"
-#include "ui/picture_button.h"
-#include "ui/skin.h"
-#include "ui/uItemTree.h"
-#include "ui/ufrmmain.h"
+#include "ui/items/uItemTree.h"
+#include "ui/widgets/browser_opener.h"
+#include "ui/widgets/page_combo_box.h"
+#include "ui/widgets/picture_button.h"
+#include "ui/widgets/skin.h"
+#include "ui/window/ufrmmain.h"
 #include "window_controls.h"
 
 #include <QAbstractItemView>
@@ -126,6 +126,7 @@ private:
     // A keyword search through the edit box and the search button; true when rows came.
     bool search(const QString &text);
     QListView *tree() { return ui(m_window).itemTree; }
+    const SearchSession &session() { return m_window->ItemList().session(); }
     bool waitForWorkers() { return testsupport::waitForWorkers(*m_window); }
 
     std::unique_ptr<sandbox::SandboxServer> m_sandbox;
@@ -196,7 +197,8 @@ void SearchPagingTest::firstStartMakesItsSettingsAndLoadsInOrder()
     QTRY_VERIFY_WITH_TIMEOUT(!ui(m_window).pnl_load->isVisible(), 10000);
     QVERIFY(!ui(m_window).trm_load->isActive());
     QTRY_VERIFY_WITH_TIMEOUT(m_window->GatewayIdle() && m_received->pages().size() == 3, 10000);
-    QCOMPARE(m_window->Session().lastAddress(), m_window->Common().Settings.IndexUrl);
+    QCOMPARE(session().shown(),
+             std::optional(ItemQuery::listAt(m_window->Common().Settings.IndexUrl)));
     QVERIFY(tree()->model()->rowCount() > 0);
     QVERIFY(ui(m_window).vlefttree->model()->rowCount() > 0);
     QVERIFY(!ui(m_window).pnl_PageControls->isEnabled());
@@ -225,7 +227,7 @@ void SearchPagingTest::keywordSearchSendsTheTrimmedKeyword_data()
 {
     QTest::addColumn<QString>("typed");
     QTest::addColumn<QString>("sent");  // the keyword the gateway receives
-    QTest::addColumn<QString>("kept");  // FKeyword
+    QTest::addColumn<QString>("kept");  // the keyword the search keeps
     QTest::newRow("plain") << "连衣裙"
                            << "连衣裙"
                            << "连衣裙";
@@ -261,12 +263,13 @@ void SearchPagingTest::keywordSearchSendsTheTrimmedKeyword()
     // The sandbox answers items only to a request whose signature and timestamp it accepted.
     if (!sent.isEmpty())
         QVERIFY(rows);
-    QCOMPARE(QString::fromStdString(m_window->Session().keyword()), kept);
-    QCOMPARE(m_window->Session().mode(), SearchMode::Keyword);
+    QCOMPARE(QString::fromStdString(session().query().keyword), kept);
+    QCOMPARE(session().query().mode, SearchMode::Keyword);
     // A new search starts the page list at 1.
-    QCOMPARE(m_window->Session().pageNo(), 1);
+    QCOMPARE(session().pageNo(), 1);
     QCOMPARE(ui(m_window).cbox_pagecount->currentText(), QStringLiteral("1"));
-    QVERIFY(ui(m_window).pnl_PageControls->isEnabled());
+    // A search whose first page the gateway refused leaves paging off.
+    QCOMPARE(ui(m_window).pnl_PageControls->isEnabled(), !sent.isEmpty());
     QVERIFY(m_messages.empty());
 
     // The button with an empty box starts nothing.
@@ -330,7 +333,7 @@ void SearchPagingTest::pagingPastTheEndsIsRefusedWithoutARequest()
     QCOMPARE(ui(m_window).cbox_pagecount->itemText(pages - 1), QString::number(pages));
 
     choosePageByKeys(QString::number(pages));
-    QCOMPARE(m_window->Session().pageNo(), pages);
+    QCOMPARE(session().pageNo(), pages);
     QCOMPARE(m_received->gateway().back().param("page_no"), std::to_string(pages));
     QVERIFY(!rowIds(tree()).empty());
     // 下一页 is off on the last page.
@@ -340,19 +343,23 @@ void SearchPagingTest::pagingPastTheEndsIsRefusedWithoutARequest()
     QTest::mouseClick(ui(m_window).b_Pnext, Qt::LeftButton);
     QCOMPARE(m_messages.size(), std::size_t(1));
     QVERIFY(m_received->pages().empty());
-    QCOMPARE(m_window->Session().pageNo(), pages);
+    QCOMPARE(session().pageNo(), pages);
 
     // A page that fails moves nothing: the page list and 下一页 go on from the page shown before.
     QTest::mouseClick(ui(m_window).B_PFrist, Qt::LeftButton);
     QVERIFY(waitForGateway(*m_window));
     QCOMPARE(ui(m_window).cbox_pagecount->currentText(), QString::number(pages - 1));
     QVERIFY(ui(m_window).b_Pnext->isEnabled());
+    const std::vector<std::string> before = rowIds(tree());
     QVERIFY(postSandboxFault(m_sandbox->baseUrl(), "path=/router/rest&kind=not_found&times=1"));
     QTest::mouseClick(ui(m_window).B_PFrist, Qt::LeftButton);
+    // The rows stay while the page loads, and after it failed.
+    QCOMPARE(rowIds(tree()), before);
     QVERIFY(waitForGateway(*m_window));
     QVERIFY2(ui(m_window).L_Status->text().startsWith(QStringLiteral("搜索失败")),
              qPrintable(ui(m_window).L_Status->text()));
-    QCOMPARE(m_window->Session().pageNo(), pages - 1);
+    QCOMPARE(rowIds(tree()), before);
+    QCOMPARE(session().pageNo(), pages - 1);
     QCOMPARE(ui(m_window).cbox_pagecount->currentText(), QString::number(pages - 1));
     m_received->mark();
     QTest::mouseClick(ui(m_window).b_Pnext, Qt::LeftButton);
@@ -378,7 +385,7 @@ void SearchPagingTest::pageListLoadsThePageChosen()
     QTRY_COMPARE(m_received->gateway().size(), std::size_t(1));
     QVERIFY(waitForGateway(*m_window));
     QCOMPARE(lastPageAsked(), std::string("7"));
-    QCOMPARE(m_window->Session().pageNo(), 7);
+    QCOMPARE(session().pageNo(), 7);
     QCOMPARE(pages->currentText(), QStringLiteral("7"));
 
     // Typing a number and Enter in the open list loads that page.
@@ -400,7 +407,7 @@ void SearchPagingTest::pageListLoadsThePageChosen()
         QCOMPARE(request.param("sort"), std::string("credit_desc"));
     }
     QCOMPARE(lastPageAsked(), std::string("12"));
-    QCOMPARE(m_window->Session().pageNo(), 12);
+    QCOMPARE(session().pageNo(), 12);
 
     // The closed list ignores the keys and the wheel that would change its number without
     // loading; "下一页" then goes on from the page shown.
@@ -496,12 +503,12 @@ void SearchPagingTest::sortButtonsShareOneDirection()
                                                              : PictureButton::Arrow::Down);
     }
 
-    // A sort pressed while the next page loads sorts that page when it arrives; a page after it
-    // comes in the answer's order again.
+    // A sort pressed while the next page loads sorts that page when it arrives, and the page
+    // after it the same way.
     QVERIFY(
         postSandboxFault(m_sandbox->baseUrl(), "path=/router/rest&kind=slow&delay_ms=500&times=1"));
     QTest::mouseClick(ui(m_window).b_Pnext, Qt::LeftButton);
-    QVERIFY(m_window->Session().loading());
+    QVERIFY(session().loading());
     QTest::mouseClick(ui(m_window).b_jiage, Qt::LeftButton);
     QVERIFY(waitForGateway(*m_window));
     std::vector<std::int64_t> prices;
@@ -512,7 +519,12 @@ void SearchPagingTest::sortButtonsShareOneDirection()
     QCOMPARE(ui(m_window).b_jiage->arrow(), PictureButton::Arrow::Up);
     QTest::mouseClick(ui(m_window).b_Pnext, Qt::LeftButton);
     QVERIFY(waitForGateway(*m_window));
-    QCOMPARE(ui(m_window).b_jiage->arrow(), PictureButton::Arrow::None);
+    prices.clear();
+    for (const std::string &id : rowIds(tree()))
+        prices.push_back(sortValue(shownRecord(tree(), id), 1));
+    QVERIFY(prices.size() > 2 && prices.front() != prices.back());
+    QVERIFY(std::is_sorted(prices.begin(), prices.end()));
+    QCOMPARE(ui(m_window).b_jiage->arrow(), PictureButton::Arrow::Up);
 }
 
 void SearchPagingTest::rightPressRemembersTheItemForTheShopMenu()
@@ -573,7 +585,7 @@ void SearchPagingTest::similarItemsSearchesTheEndOfTheTitle()
     QCOMPARE(requests[0].param("keyword"), keyword);
     QCOMPARE(requests[0].param("page_no"), std::string("1"));
     QCOMPARE(ui(m_window).E_Serch->text().toStdString(), keyword);
-    QCOMPARE(m_window->Session().mode(), SearchMode::Keyword);
+    QCOMPARE(session().query().mode, SearchMode::Keyword);
     QVERIFY(ui(m_window).pnl_PageControls->isEnabled());
     const std::vector<std::string> ids = rowIds(tree());
     QVERIFY(std::find(ids.begin(), ids.end(), m_window->SelectedItem().NumIid) != ids.end());

@@ -2,9 +2,9 @@
 #include "local_http_server.h"
 #include "real_servers.h"
 #include "sandbox/sandbox_server.h"
-#include "ui/item_list_model.h"
-#include "ui/picture_button.h"
-#include "ui/ufrmmain.h"
+#include "ui/items/item_list_model.h"
+#include "ui/widgets/picture_button.h"
+#include "ui/window/ufrmmain.h"
 #include "window_controls.h"
 
 #include <QDir>

@@ -1,10 +1,10 @@
 #include "assets/uzipfile.h"
 #include "gui_test_support.h"
 #include "pack/artwork.h"
-#include "ui/category_model.h"
-#include "ui/picture_box.h"
-#include "ui/picture_button.h"
-#include "ui/picture_qt.h"
+#include "ui/categories/category_model.h"
+#include "ui/widgets/picture_box.h"
+#include "ui/widgets/picture_button.h"
+#include "ui/widgets/picture_qt.h"
 
 #include <QDir>
 #include <QTest>
@@ -168,7 +168,7 @@ void SharpArtworkTest::itemRowsAndCategoriesDrawTheTwinsPixelForPixel()
     QVERIFY(m_window);
     m_window->LoadCategoryLevel("0");
     QVERIFY(waitForGateway(*m_window));
-    m_window->LoadItemPage(m_window->BuildItemQuery(SearchMode::Keyword, "连衣裙", "", 1));
+    m_window->LoadItemPage(ItemQuery::keywordSearch("连衣裙"));
     QVERIFY(waitForGateway(*m_window));
     QVERIFY(waitForWorkers(*m_window));
     QCoreApplication::processEvents();

@@ -1,8 +1,8 @@
 #include "gui_test_support.h"
 #include "sandbox/sandbox_server.h"
-#include "ui/picture_button.h"
-#include "ui/skin.h"
-#include "ui/ufrmmain.h"
+#include "ui/widgets/picture_button.h"
+#include "ui/widgets/skin.h"
+#include "ui/window/ufrmmain.h"
 #include "window_controls.h"
 
 #include <QAbstractItemView>
@@ -84,17 +84,14 @@ private:
     // controls on the way; writes a screenshot of the searched window when a name is given.
     void drawControls(Shots &shots, const QString &screenshot = QString());
 
-    std::unique_ptr<sandbox::SandboxServer> m_sandbox;
-    std::unique_ptr<ProgramFolder> m_folder;
+    SandboxedWindow m_fixture;
     QPalette m_lightPalette;
     Shots m_lightShots;
 };
 
 void SkinTest::initTestCase()
 {
-    m_sandbox = startSuiteSandbox();
-    m_folder = std::make_unique<ProgramFolder>();
-    writeSandboxArchive(*m_folder, m_sandbox->baseUrl());
+    m_fixture.startSuite();
     m_lightPalette = QApplication::palette();
     QVERIFY(m_lightPalette.color(QPalette::Window).lightness() > 200);
     drawControls(m_lightShots);
@@ -106,24 +103,24 @@ void SkinTest::cleanup()
     QApplication::setPalette(m_lightPalette);
     for (const char *className : kThemedClasses)
         QApplication::setPalette(m_lightPalette, className);
-    verifyNoWindowLeft();
+    // The window a failed drawing left open goes.
+    m_fixture.finishTest();
 }
 
 void SkinTest::drawControls(Shots &shots, const QString &screenshot)
 {
-    RecordedMessages messages;
-    auto window = openWindow(*m_folder);
-    QVERIFY(window);
-    window->trm_loadTimer();
-    QVERIFY(waitForGateway(*window));
-    QVERIFY(waitForWorkers(*window));
+    QVERIFY(m_fixture.openWindow());
+    Tfrm_main &window = m_fixture.window();
+    window.trm_loadTimer();
+    QVERIFY(waitForGateway(window));
+    QVERIFY(waitForWorkers(window));
     // Two categories opened make the category tree longer than its panel.
     QTreeView *categories = ui(window).vlefttree;
     for (int row : {1, 0}) {
         const QModelIndex category = categories->model()->index(row, 0);
         QVERIFY(category.isValid());
         click(categories->viewport(), categories->visualRect(category).center());
-        QVERIFY(waitForGateway(*window));
+        QVERIFY(waitForGateway(window));
         QVERIFY(categories->isExpanded(category));
     }
     QScrollBar *itemBar = ui(window).itemTree->verticalScrollBar();
@@ -140,8 +137,8 @@ void SkinTest::drawControls(Shots &shots, const QString &screenshot)
 
     ui(window).E_Serch->setText(QStringLiteral("连衣裙"));
     QTest::mouseClick(ui(window).b_Srech, Qt::LeftButton);
-    QVERIFY(waitForGateway(*window));
-    QVERIFY(waitForWorkers(*window));
+    QVERIFY(waitForGateway(window));
+    QVERIFY(waitForWorkers(window));
     QVERIFY(ui(window).pnl_PageControls->isEnabled());
     QTRY_VERIFY(itemBar->isVisible());
     shots.emplace_back("上一页", ui(window).B_PFrist->grab().toImage());
@@ -152,7 +149,7 @@ void SkinTest::drawControls(Shots &shots, const QString &screenshot)
         const QString folder = qEnvironmentVariable("QUENBO_SCREENSHOT_DIR");
         QVERIFY(!folder.isEmpty());
         QVERIFY(QDir().mkpath(folder));
-        QVERIFY(window->grab().save(folder + QLatin1Char('/') + screenshot));
+        QVERIFY(window.grab().save(folder + QLatin1Char('/') + screenshot));
     }
 
     QTest::mouseClick(ui(window).cbox_pagecount, Qt::LeftButton);
@@ -162,10 +159,10 @@ void SkinTest::drawControls(Shots &shots, const QString &screenshot)
     shots.emplace_back("open page list", list->grab().toImage());
     QTest::keyClick(ui(window).cbox_pagecount->view(), Qt::Key_Escape);
     QTRY_VERIFY(!list->isVisible());
-    QVERIFY(waitForGateway(*window));
-    QVERIFY(waitForWorkers(*window));
-    if (!messages.texts.empty())
-        QFAIL(qPrintable(messages.texts.front()));
+    QVERIFY(waitForGateway(window));
+    QVERIFY(waitForWorkers(window));
+    // Closes the window; a message box shown on the way fails the test.
+    m_fixture.finishTest();
 }
 
 void SkinTest::controlsKeepTheSkinUnderAnyDesktopPalette_data()

@@ -2,12 +2,12 @@
 #include "gui_test_support.h"
 #include "received_requests.h"
 #include "sandbox/sandbox_server.h"
-#include "ui/category_model.h"
-#include "ui/picture_button.h"
-#include "ui/skin.h"
-#include "ui/uItemTree.h"
-#include "ui/ufrmmain.h"
-#include "ui/uleftTree.h"
+#include "ui/categories/category_model.h"
+#include "ui/categories/uleftTree.h"
+#include "ui/items/uItemTree.h"
+#include "ui/widgets/picture_button.h"
+#include "ui/widgets/skin.h"
+#include "ui/window/ufrmmain.h"
 #include "window_controls.h"
 
 #include <QDir>
@@ -98,7 +98,7 @@ void WaitingTest::windowWorksWhileAnAnswerIsHeldBack()
     QVERIFY(clock.elapsed() < 2000);  // the press came back long before the answer
 
     // Waiting shows: the list is empty under the busy cursor and the status line says why.
-    QVERIFY(m_fixture.window().Session().loading());
+    QVERIFY(m_fixture.window().ItemList().session().loading());
     QCOMPARE(ui(m_fixture.window()).itemTree->model()->rowCount(), 0);
     QCOMPARE(ui(m_fixture.window()).itemTree->cursor().shape(), Qt::BusyCursor);
     QCOMPARE(ui(m_fixture.window()).L_Status->text(), QStringLiteral("正在搜索 …"));
@@ -112,7 +112,7 @@ void WaitingTest::windowWorksWhileAnAnswerIsHeldBack()
     QTest::keyClick(&m_fixture.window(), Qt::Key_F, Qt::AltModifier);
     QMenu *file = ui(m_fixture.window()).N1->menu();
     QCOMPARE(QApplication::activePopupWidget(), file);
-    QVERIFY(m_fixture.window().Session().loading());
+    QVERIFY(m_fixture.window().ItemList().session().loading());
     QTest::keyClick(file, Qt::Key_Escape);
     QVERIFY(!file->isVisible());
 
@@ -152,8 +152,10 @@ void WaitingTest::newerSearchesSupersedeOlderOnes()
     const std::vector<ReceivedRequest> asked = m_received->gateway();
     QVERIFY(!asked.empty());
     QCOMPARE(asked.back().param("page_no"), std::string("3"));
-    QCOMPARE(m_fixture.window().Session().pageNo(), 3);
-    QVERIFY(m_fixture.window().Session().lastAddress().find("&page_no=3&") != std::string::npos);
+    const SearchSession &session = m_fixture.window().ItemList().session();
+    QCOMPARE(session.pageNo(), 3);
+    QCOMPARE(session.shown(), std::optional(session.query()));
+    QCOMPARE(session.query().pageNo, 3);
     QVERIFY(waitForWorkers(m_fixture.window()));
 }
 

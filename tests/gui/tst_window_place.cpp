@@ -1,9 +1,9 @@
 #include "core/ucommon.h"
 #include "gui_test_support.h"
 #include "platform/ini_file.h"
-#include "ui/page_combo_box.h"
-#include "ui/picture_button.h"
-#include "ui/ufrmmain.h"
+#include "ui/widgets/page_combo_box.h"
+#include "ui/widgets/picture_button.h"
+#include "ui/window/ufrmmain.h"
 #include "window_controls.h"
 
 #include <QComboBox>
@@ -71,7 +71,7 @@ void WindowPlaceTest::start()
     window.trm_loadTimer();
     QVERIFY(waitForGateway(window));
     QVERIFY(waitForWorkers(window));
-    QVERIFY(window.ItemListPresenter().Model().rowCount() > 0);
+    QVERIFY(window.ItemList().model().rowCount() > 0);
 }
 
 void WindowPlaceTest::verifyControlsInReach()

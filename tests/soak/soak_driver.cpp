@@ -3,10 +3,10 @@
 #include "interface_pictures.h"
 #include "program_folder.h"
 #include "sandbox/sandbox_server.h"
-#include "ui/picture_button.h"
-#include "ui/skin.h"
-#include "ui/uItemTree.h"
-#include "ui/ufrmmain.h"
+#include "ui/items/uItemTree.h"
+#include "ui/widgets/picture_button.h"
+#include "ui/widgets/skin.h"
+#include "ui/window/ufrmmain.h"
 #include "window_controls.h"
 
 #include <QAbstractItemView>

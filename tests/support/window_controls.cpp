@@ -1,9 +1,9 @@
 #include "window_controls.h"
 
-#include "ui/page_combo_box.h"
-#include "ui/picture_box.h"
-#include "ui/picture_button.h"
-#include "ui/ufrmmain.h"
+#include "ui/widgets/page_combo_box.h"
+#include "ui/widgets/picture_box.h"
+#include "ui/widgets/picture_button.h"
+#include "ui/window/ufrmmain.h"
 
 #include <QAction>
 #include <QComboBox>

@@ -1,7 +1,10 @@
 #pragma once
 
-#include "ui/category_tree_view.h"
-#include "ui/ufrmmain.h"
+#include "ui/categories/category_tree_view.h"
+#include "ui/widgets/page_combo_box.h"
+#include "ui/window/ufrmmain.h"
+
+#include <QComboBox>
 
 #include <memory>
 

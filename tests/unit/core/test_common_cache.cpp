@@ -1,5 +1,4 @@
-#include "core/ucommon.h"
-#include "program_folder.h"
+#include "started_common.h"
 
 #include <gtest/gtest.h>
 
@@ -18,25 +17,18 @@ void WriteBytes(const fs::path &file, const std::vector<std::uint8_t> &bytes)
 
 class CacheTest : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
-        m_dir.writeStandardArchive();
-        m_zip = m_dir.openArchive();
-        m_common = std::make_unique<TCommon>(*m_zip, m_dir.appPath());
-    }
-
-    testsupport::ProgramFolder m_dir;
-    std::unique_ptr<TZipFile> m_zip;
-    std::unique_ptr<TCommon> m_common;
+    testsupport::StartedCommon m_started;
+    testsupport::ProgramFolder &m_dir = m_started.folder();
+    TCommon &m_common = m_started.common();
 };
 
 TEST_F(CacheTest, CachedPictureLoadsOnceItsFileArrives)
 {
     const auto own = testsupport::sampleJpeg(60, 40);
     TJpegImage picture;
-    EXPECT_FALSE(m_common->LoadCachedPicture("4711", picture));
+    EXPECT_FALSE(m_common.LoadCachedPicture("4711", picture));
     WriteBytes(m_dir.tempDir() / "4711.jpg", own);
-    EXPECT_TRUE(m_common->LoadCachedPicture("4711", picture));
+    EXPECT_TRUE(m_common.LoadCachedPicture("4711", picture));
     EXPECT_EQ(picture.Bytes(), own);
     EXPECT_EQ(picture.Width(), 60);
 }
@@ -63,7 +55,7 @@ TEST_F(CacheTest, CachedPictureResults)
     };
     for (const auto &c : cases) {
         TJpegImage picture;
-        EXPECT_EQ(m_common->LoadCachedPicture(c.id, picture), c.result) << c.id;
+        EXPECT_EQ(m_common.LoadCachedPicture(c.id, picture), c.result) << c.id;
     }
 }
 
@@ -72,12 +64,12 @@ TEST_F(CacheTest, CacheFileNamesOnlyForIdsThatAreFileNames)
     const std::string opaque = "e3R0dpHDtdmy9egpXuXoBFzt0-wKgkm2tQZ6kpryRf9";
     for (const std::string &id : {std::string("12345"), opaque, std::string("12a"),
                                   std::string("-1"), std::string(64, 'Z')})
-        EXPECT_EQ(m_common->CacheFileName(id), m_dir.appPath() + "temp/" + id + ".jpg") << id;
+        EXPECT_EQ(m_common.CacheFileName(id), m_dir.appPath() + "temp/" + id + ".jpg") << id;
     for (const std::string &id :
          {std::string(), std::string("../1"), std::string("1/2"), std::string(" 1"),
           std::string("１２"), std::string("a.b"), std::string(".."), std::string("a\\b"),
           std::string("a\0b", 3), std::string("a_b"), std::string(65, '1')})
-        EXPECT_EQ(m_common->CacheFileName(id), std::nullopt) << id;
+        EXPECT_EQ(m_common.CacheFileName(id), std::nullopt) << id;
 }
 
 }  // namespace

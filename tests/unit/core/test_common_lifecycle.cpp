@@ -176,7 +176,7 @@ TEST_F(LifecycleTest, OptionalAddressesAreDecodedWhenPresent)
     auto common = Start();
     EXPECT_EQ(common->Settings.GatewayAddress, "http://127.0.0.1:8360");
     EXPECT_EQ(common->Settings.SiteUrl, "http://127.0.0.1:8361");
-    EXPECT_EQ(common->GatewayUrl(), "http://127.0.0.1:8360/router/rest?");
+    EXPECT_EQ(common->Signer().gatewayUrl(), "http://127.0.0.1:8360/router/rest?");
 
     m_dir.writeArchive(testsupport::protectedConfig(testsupport::standardSettings()) +
                            "Gateway=%%%%\r\n",
@@ -242,8 +242,8 @@ const struct {
          item.NumIid = "1";
          common.Favourites.add(item);
      }},
-    {"delete", [](TCommon &common) { common.DeleteFavourite("1"); }},
-    {"list", [](TCommon &common) { common.FavouriteRows(); }},
+    {"delete", [](TCommon &common) { common.Favourites.remove("1"); }},
+    {"list", [](TCommon &common) { common.Favourites.rows(); }},
 };
 
 TEST_F(LifecycleTest, StartsWithoutADatabaseAndFailsEachFavouritesOperation)

@@ -1,5 +1,5 @@
 #include "core/ucommon.h"
-#include "program_folder.h"
+#include "started_common.h"
 
 #include <gtest/gtest.h>
 #include <sqlite3.h>
@@ -32,14 +32,6 @@ TTaoBaoData Item(const std::string &id)
 
 class FavouritesTest : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
-        m_dir.writeStandardArchive();
-        m_dir.createDatabase();
-        m_zip = m_dir.openArchive();
-        m_common = std::make_unique<TCommon>(*m_zip, m_dir.appPath());
-    }
-
     // The table as another program sees it, columns read in upper case.
     DbRows Rows(const std::string &sql = "select * from info")
     {
@@ -53,15 +45,15 @@ protected:
         db.execute(sql);
     }
 
-    testsupport::ProgramFolder m_dir;
-    std::unique_ptr<TZipFile> m_zip;
-    std::unique_ptr<TCommon> m_common;
+    testsupport::StartedCommon m_started{testsupport::StartedCommon::Database::Created};
+    testsupport::ProgramFolder &m_dir = m_started.folder();
+    TCommon &m_common = m_started.common();
 };
 
 TEST_F(FavouritesTest, StoresEveryFieldOnceAndUnchanged)
 {
-    m_common->Favourites.add(Item("1001"));
-    m_common->Favourites.add(Item("1001"));
+    m_common.Favourites.add(Item("1001"));
+    m_common.Favourites.add(Item("1001"));
 
     const DbRows rows = Rows();
     ASSERT_EQ(rows.size(), 1u);
@@ -84,9 +76,9 @@ TEST_F(FavouritesTest, StoresEveryFieldOnceAndUnchanged)
 
 TEST_F(FavouritesTest, ListingGivesEveryStoredRowWithItsColumns)
 {
-    EXPECT_TRUE(m_common->FavouriteRows().empty());
+    EXPECT_TRUE(m_common.Favourites.rows().empty());
     Sql("insert into info(fid, fTitle, fVolume) values ('7', '新款', 3), ('5', 'b', null)");
-    const DbRows rows = m_common->FavouriteRows();
+    const DbRows rows = m_common.Favourites.rows();
     ASSERT_EQ(rows.size(), 2u);
     EXPECT_EQ(rows.columns().size(), 13u);
     EXPECT_EQ(rows.text(0, "fid"), "7");
@@ -98,33 +90,33 @@ TEST_F(FavouritesTest, ListingGivesEveryStoredRowWithItsColumns)
 
 TEST_F(FavouritesTest, IsFavouriteFollowsTheStore)
 {
-    EXPECT_FALSE(m_common->IsFavourite("1001"));
+    EXPECT_FALSE(m_common.IsFavourite("1001"));
     // Added from a search, the item counts as a favourite at once, not only once listed.
-    m_common->Favourites.add(Item("1001"));
-    m_common->Favourites.add(Item("1001"));
+    m_common.Favourites.add(Item("1001"));
+    m_common.Favourites.add(Item("1001"));
     EXPECT_EQ(Rows().size(), 1u);
-    EXPECT_TRUE(m_common->IsFavourite("1001"));
-    EXPECT_EQ(m_common->Favourites.ids().size(), 1u);
-    EXPECT_FALSE(m_common->IsFavourite("01001"));
-    EXPECT_FALSE(m_common->IsFavourite("100"));
+    EXPECT_TRUE(m_common.IsFavourite("1001"));
+    EXPECT_EQ(m_common.Favourites.ids().size(), 1u);
+    EXPECT_FALSE(m_common.IsFavourite("01001"));
+    EXPECT_FALSE(m_common.IsFavourite("100"));
 
     // Stored by an earlier run: the ids are read when the store is loaded.
     Sql("insert into info(fid, fTitle) values ('2002', 'x')");
-    m_common->LoadFavouriteIds();
-    EXPECT_TRUE(m_common->IsFavourite("1001"));
-    EXPECT_TRUE(m_common->IsFavourite("2002"));
+    m_common.LoadFavouriteIds();
+    EXPECT_TRUE(m_common.IsFavourite("1001"));
+    EXPECT_TRUE(m_common.IsFavourite("2002"));
 }
 
 TEST_F(FavouritesTest, DeleteRemovesTheRowsAndForgetsTheId)
 {
     Sql("insert into info(fid, fTitle) values ('7', 'a'), ('7', 'b'), ('8', 'c'), ('78', 'd'), "
         "('17', 'e')");
-    m_common->Favourites.ids().append("7");
-    m_common->Favourites.ids().append("8");
-    m_common->Favourites.ids().append("7");
+    m_common.Favourites.ids().append("7");
+    m_common.Favourites.ids().append("8");
+    m_common.Favourites.ids().append("7");
 
     // Every row of exactly that id goes; ids that merely contain it stay.
-    m_common->DeleteFavourite("7");
+    m_common.Favourites.remove("7");
     const DbRows kept = Rows();
     ASSERT_EQ(kept.size(), 3u);
     EXPECT_EQ(kept.text(0, "fid"), "8");
@@ -133,20 +125,20 @@ TEST_F(FavouritesTest, DeleteRemovesTheRowsAndForgetsTheId)
     Sql("delete from info where fid in ('78', '17')");
     ASSERT_EQ(Rows().size(), 1u);
     // The id no longer counts: every entry of it is forgotten.
-    EXPECT_FALSE(m_common->IsFavourite("7"));
-    EXPECT_EQ(m_common->Favourites.ids().size(), 1u);
-    m_common->Favourites.ids().append("7");
+    EXPECT_FALSE(m_common.IsFavourite("7"));
+    EXPECT_EQ(m_common.Favourites.ids().size(), 1u);
+    m_common.Favourites.ids().append("7");
 
-    m_common->Favourites.ids().append("9");
-    m_common->DeleteFavourite("9");
+    m_common.Favourites.ids().append("9");
+    m_common.Favourites.remove("9");
     EXPECT_EQ(Rows().size(), 1u);
-    EXPECT_FALSE(m_common->IsFavourite("9"));
+    EXPECT_FALSE(m_common.IsFavourite("9"));
 
-    m_common->Favourites.ids().removeFirst("nothing");
-    m_common->Favourites.ids().removeFirst("7");
-    EXPECT_FALSE(m_common->IsFavourite("7"));
-    ASSERT_EQ(m_common->Favourites.ids().size(), 1u);
-    EXPECT_EQ(m_common->Favourites.ids()[0], "8");
+    m_common.Favourites.ids().removeFirst("nothing");
+    m_common.Favourites.ids().removeFirst("7");
+    EXPECT_FALSE(m_common.IsFavourite("7"));
+    ASSERT_EQ(m_common.Favourites.ids().size(), 1u);
+    EXPECT_EQ(m_common.Favourites.ids()[0], "8");
 }
 
 TEST_F(FavouritesTest, ValuesThatLookLikeSqlStayValues)
@@ -154,9 +146,9 @@ TEST_F(FavouritesTest, ValuesThatLookLikeSqlStayValues)
     const std::string id = "1' or '1'='1";
     TTaoBaoData hostile = Item(id);
     hostile.Title = "'); drop table info; --";
-    m_common->Favourites.add(Item("5"));
-    m_common->Favourites.add(hostile);
-    m_common->DeleteFavourite("x' or 'x'='x");
+    m_common.Favourites.add(Item("5"));
+    m_common.Favourites.add(hostile);
+    m_common.Favourites.remove("x' or 'x'='x");
 
     const DbRows rows = Rows("select * from info order by rowid");
     ASSERT_EQ(rows.size(), 2u);
@@ -166,11 +158,11 @@ TEST_F(FavouritesTest, ValuesThatLookLikeSqlStayValues)
 
 TEST_F(FavouritesTest, MissingTableOrColumnReportsTheDatabaseErrorAndKeepsRows)
 {
-    m_common->Favourites.add(Item("1"));
+    m_common.Favourites.add(Item("1"));
 
     Sql("alter table info drop column fVolume");
     try {
-        m_common->Favourites.add(Item("2"));
+        m_common.Favourites.add(Item("2"));
         FAIL() << "no error";
     } catch (const DatabaseError &error) {
         EXPECT_EQ(std::string(error.what()),
@@ -186,8 +178,8 @@ TEST_F(FavouritesTest, MissingTableOrColumnReportsTheDatabaseErrorAndKeepsRows)
         std::function<void()> run;
         std::string message;
     } cases[] = {
-        {"delete", [&] { m_common->DeleteFavourite("1"); }, "收藏夹无法删除：no such table: info"},
-        {"list", [&] { m_common->FavouriteRows(); }, "收藏夹无法读取：no such table: info"},
+        {"delete", [&] { m_common.Favourites.remove("1"); }, "收藏夹无法删除：no such table: info"},
+        {"list", [&] { m_common.Favourites.rows(); }, "收藏夹无法读取：no such table: info"},
     };
     for (const auto &c : cases) {
         try {
@@ -202,15 +194,15 @@ TEST_F(FavouritesTest, MissingTableOrColumnReportsTheDatabaseErrorAndKeepsRows)
 
 TEST_F(FavouritesTest, LockedDatabaseReportsItAndKeepsRows)
 {
-    m_common->Favourites.add(Item("1"));
+    m_common.Favourites.add(Item("1"));
 
     sqlite3 *other = nullptr;
     ASSERT_EQ(sqlite3_open(m_dir.databaseFile().c_str(), &other), SQLITE_OK);
     ASSERT_EQ(sqlite3_exec(other, "begin exclusive", nullptr, nullptr, nullptr), SQLITE_OK);
     // A connection of its own with a short wait, so the lock is reported quickly.
-    m_common->Favourites.reconnect(10);
+    m_common.Favourites.reconnect(10);
     try {
-        m_common->Favourites.add(Item("2"));
+        m_common.Favourites.add(Item("2"));
         ADD_FAILURE() << "no error";
     } catch (const DatabaseError &error) {
         EXPECT_EQ(std::string(error.what()), "收藏夹无法保存：database is locked");
@@ -218,7 +210,7 @@ TEST_F(FavouritesTest, LockedDatabaseReportsItAndKeepsRows)
     sqlite3_exec(other, "rollback", nullptr, nullptr, nullptr);
     sqlite3_close(other);
     EXPECT_EQ(Rows().size(), 1u);
-    m_common->Favourites.add(Item("2"));
+    m_common.Favourites.add(Item("2"));
     EXPECT_EQ(Rows().size(), 2u);
 }
 

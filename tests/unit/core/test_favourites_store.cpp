@@ -51,7 +51,7 @@ TEST_F(FavouritesStoreTest, RecordsReadEveryColumnBackAndBecomeTheFavourites)
 
     const std::vector<TTaoBaoData> records = m_store.records();
     ASSERT_EQ(records.size(), 2u);
-    // Every column but the picture, which the listing leaves to be fetched.
+    // Every column; the picture is no column, and the favourites listing marks it to be fetched.
     const auto columns = [](const TTaoBaoData &r) {
         return std::tie(r.NumIid, r.Title, r.Nick, r.ClickUrl, r.ShopClickUrl, r.Price,
                         r.Commission, r.PicUrl, r.CashBack, r.SalesCount, r.CreditScore, r.Location,
@@ -59,7 +59,7 @@ TEST_F(FavouritesStoreTest, RecordsReadEveryColumnBackAndBecomeTheFavourites)
     };
     const TTaoBaoData &read = records[0];
     EXPECT_EQ(columns(read), columns(item));
-    EXPECT_FALSE(read.Picture);
+    EXPECT_FALSE(read.HasPicture);
     EXPECT_EQ(records[1].Title, "again");
     EXPECT_EQ(records[1].SalesCount, 12);
     EXPECT_TRUE(records[1].Nick.empty());

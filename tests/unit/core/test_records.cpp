@@ -1,5 +1,4 @@
 #include "core/uTypeData.h"
-#include "pictures/jpeg_image.h"
 
 #include <gtest/gtest.h>
 
@@ -19,26 +18,14 @@ TEST(CashBack, HalvesAndRoundsByTheBinaryValue)
         EXPECT_EQ(CashBack(c.commission), c.expected) << "commission " << c.commission;
 }
 
-TEST(TTaoBaoData, StartsEmptyAndCopiesSharePicture)
+TEST(TTaoBaoData, StartsEmpty)
 {
     TTaoBaoData item;
     EXPECT_TRUE(item.NumIid.empty());
     EXPECT_EQ(item.Commission, 0);
     EXPECT_EQ(item.SalesCount, 0);
-    EXPECT_EQ(item.Picture, nullptr);
-
-    item.NumIid = "123";
-    item.Picture = std::make_shared<TJpegImage>();
-    TTaoBaoData copy = item;
-    EXPECT_EQ(copy.Picture.get(), item.Picture.get());
-
-    // Releasing the owning record leaves the copy's picture valid.
-    std::weak_ptr<TJpegImage> watch = item.Picture;
-    item = TTaoBaoData{};
-    EXPECT_FALSE(watch.expired());
-    EXPECT_TRUE(copy.Picture->Empty());
-    copy = TTaoBaoData{};
-    EXPECT_TRUE(watch.expired());
+    EXPECT_EQ(item.Shop, ShopKind::Unknown);
+    EXPECT_FALSE(item.HasPicture);
 }
 
 }  // namespace

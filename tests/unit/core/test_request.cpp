@@ -1,5 +1,5 @@
 #include "core/ucommon.h"
-#include "program_folder.h"
+#include "started_common.h"
 
 #include <gtest/gtest.h>
 
@@ -12,16 +12,8 @@ using Elements = std::vector<std::string>;
 
 class RequestTest : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
-        m_dir.writeStandardArchive();
-        m_zip = m_dir.openArchive();
-        m_common = std::make_unique<TCommon>(*m_zip, m_dir.appPath());
-    }
-
-    testsupport::ProgramFolder m_dir;
-    std::unique_ptr<TZipFile> m_zip;
-    std::unique_ptr<TCommon> m_common;
+    testsupport::StartedCommon m_started;
+    TCommon &m_common = m_started.common();
 };
 
 const Elements kCategoryQuery = {
@@ -72,7 +64,7 @@ TEST(SortParams, OrdersWithoutRegardToCaseAndKeepsAParameterList)
     };
     for (const auto &c : cases) {
         Elements sorted = c.in;
-        TCommon::SortParams(sorted);
+        RequestSigner::sortParams(sorted);
         EXPECT_EQ(sorted, c.out) << Joined(c.in);
     }
 }
@@ -81,9 +73,9 @@ TEST_F(RequestTest, SignsTheCategoryQueryAndKeepsTheCallersList)
 {
     Elements elements = kCategoryQuery;
     // MD5 of "test-secret" followed by the name-value pairs in order, from md5sum.
-    EXPECT_EQ(m_common->SignRequest(elements), "D9BE9B113D5857E06334555EA066ED65");
+    EXPECT_EQ(m_common.SignRequest(elements), "D9BE9B113D5857E06334555EA066ED65");
     EXPECT_EQ(elements, kCategoryQuery);
-    const std::string url = m_common->BuildRequestUrl(elements);
+    const std::string url = m_common.BuildRequestUrl(elements);
     EXPECT_EQ(elements, kCategoryQuery);
     EXPECT_EQ(url, "http://gw.api.taobao.com/router/rest?" + Joined(kCategoryQuery));
 }
@@ -91,8 +83,8 @@ TEST_F(RequestTest, SignsTheCategoryQueryAndKeepsTheCallersList)
 TEST_F(RequestTest, SignsTheCidPairAfterAppKeyButShowsItAfterFormat)
 {
     // Signed text: app_key, cid, fields, format, method, nick, page_no, timestamp, v.
-    EXPECT_EQ(m_common->SignRequest(kItemQueryByCategory), "4D538BB0AA2ADA1B3AF664C4D41EF264");
-    const std::string url = m_common->BuildRequestUrl(kItemQueryByCategory);
+    EXPECT_EQ(m_common.SignRequest(kItemQueryByCategory), "4D538BB0AA2ADA1B3AF664C4D41EF264");
+    const std::string url = m_common.BuildRequestUrl(kItemQueryByCategory);
     EXPECT_NE(url.find("app_key=12345678&format=xml&cid=50010&fields="), std::string::npos) << url;
 }
 
@@ -101,29 +93,29 @@ TEST_F(RequestTest, SignsAKeywordWithItsSpecialCharactersInPlace)
     const Elements elements = {
         "app_key=12345678", "&fields=title", "&format=xml", "&keyword=a=b&sign",
         "&method=m",        "&sign=",        "&v=2.0"};
-    EXPECT_EQ(m_common->SignRequest(elements), "C72046F8A9C0D0FF7B30378FD9293584");
+    EXPECT_EQ(m_common.SignRequest(elements), "C72046F8A9C0D0FF7B30378FD9293584");
 }
 
 TEST_F(RequestTest, SignatureIsThirtyTwoUpperCaseDigitsAndIgnoresAFilledSign)
 {
     Elements elements = kCategoryQuery;
-    const std::string sign = m_common->SignRequest(elements);
+    const std::string sign = m_common.SignRequest(elements);
     ASSERT_EQ(sign.size(), 32u);
     for (const char c : sign)
         EXPECT_TRUE(std::isdigit(static_cast<unsigned char>(c)) || (c >= 'A' && c <= 'F')) << sign;
     elements[5] = "&sign=" + sign;
-    EXPECT_EQ(m_common->SignRequest(elements), sign);
-    EXPECT_NE(m_common->BuildRequestUrl(elements).find("&sign=" + sign + "&timestamp="),
+    EXPECT_EQ(m_common.SignRequest(elements), sign);
+    EXPECT_NE(m_common.BuildRequestUrl(elements).find("&sign=" + sign + "&timestamp="),
               std::string::npos);
 }
 
 TEST_F(RequestTest, GatewaySettingReplacesTheProductionHost)
 {
-    EXPECT_EQ(m_common->GatewayUrl(), "http://gw.api.taobao.com/router/rest?");
-    m_common->Settings.GatewayAddress = "http://127.0.0.1:8360";
-    EXPECT_EQ(m_common->GatewayUrl(), "http://127.0.0.1:8360/router/rest?");
-    m_common->Settings.GatewayAddress = "http://127.0.0.1:8360/";
-    EXPECT_EQ(m_common->BuildRequestUrl({"app_key=1"}),
+    EXPECT_EQ(m_common.Signer().gatewayUrl(), "http://gw.api.taobao.com/router/rest?");
+    m_common.Settings.GatewayAddress = "http://127.0.0.1:8360";
+    EXPECT_EQ(m_common.Signer().gatewayUrl(), "http://127.0.0.1:8360/router/rest?");
+    m_common.Settings.GatewayAddress = "http://127.0.0.1:8360/";
+    EXPECT_EQ(m_common.BuildRequestUrl({"app_key=1"}),
               "http://127.0.0.1:8360/router/rest?app_key=1");
 }
 
@@ -142,7 +134,7 @@ TEST(UrlEncode, EncodesEveryByte)
         {std::string("\0&=", 3), false, "%00%26%3D"},
     };
     for (const auto &c : cases)
-        EXPECT_EQ(TCommon::UrlEncode(c.text, c.plus), c.encoded);
+        EXPECT_EQ(RequestSigner::urlEncode(c.text, c.plus), c.encoded);
 }
 
 TEST(CashBackCode, GivesSixDigitsOrNothing)
@@ -157,7 +149,7 @@ TEST(CashBackCode, GivesSixDigitsOrNothing)
         {".5", "000050"},
     };
     for (const auto &c : cases)
-        EXPECT_EQ(TCommon::CashBackCode(c.amount), c.code) << c.amount;
+        EXPECT_EQ(CashBackCode(c.amount), c.code) << c.amount;
 }
 
 TEST_F(RequestTest, CashBackAddressJoinsPrefixIdAndCode)
@@ -165,9 +157,9 @@ TEST_F(RequestTest, CashBackAddressJoinsPrefixIdAndCode)
     TTaoBaoData item;
     item.NumIid = "123456";
     item.CashBack = CashBack(3.00);
-    EXPECT_EQ(m_common->CashBackUrl(item), "http://127.0.0.1:1/fanxian?id=123456000150");
+    EXPECT_EQ(m_common.CashBackUrl(item), "http://127.0.0.1:1/fanxian?id=123456000150");
     item.CashBack = CashBack(0.25);
-    EXPECT_EQ(m_common->CashBackUrl(item), "http://127.0.0.1:1/fanxian?id=123456000012");
+    EXPECT_EQ(m_common.CashBackUrl(item), "http://127.0.0.1:1/fanxian?id=123456000012");
 }
 
 }  // namespace

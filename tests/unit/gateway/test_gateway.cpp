@@ -109,8 +109,7 @@ TEST_F(GatewayTest, ItemAnswersAreTakenUpToTheSizeCap)
         }
         answer(200, body, c.chunked);
         std::vector<std::string> ids;
-        const std::string address =
-            m_gateway->itemQueryAddress(SearchMode::Keyword, "连衣裙", "", 1);
+        const std::string address = m_gateway->itemQueryAddress(ItemQuery::keywordSearch("连衣裙"));
         const auto load = [&] {
             for (const TTaoBaoData &record : m_gateway->loadItems(address).records)
                 ids.push_back(record.NumIid);
@@ -153,10 +152,13 @@ TEST_F(GatewayTest, CategoryQuerySaysWhetherTheGatewayAnswered)
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
         answer(c.status, c.body);
+        std::vector<TShopClass> level;
+        const ExchangeFailure failure =
+            m_gateway->fetchCategories(m_gateway->categoryQueryAddress("50010"), level);
+        EXPECT_EQ(!failure.failed(), c.answered);
         std::vector<std::string> added;
-        const bool answered = m_gateway->loadCategories(
-            "50010", [&](const TShopClass &r) { added.push_back(r.Cid + "|" + r.Name); });
-        EXPECT_EQ(answered, c.answered);
+        for (const TShopClass &r : level)
+            added.push_back(r.Cid + "|" + r.Name);
         EXPECT_EQ(added, c.added);
     }
     EXPECT_EQ(parentsAsked(), std::vector<std::string>(std::size(cases), "50010"));

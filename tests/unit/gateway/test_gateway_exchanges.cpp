@@ -58,18 +58,31 @@ protected:
 
     void TearDown() override
     {
-        m_exchanges.reset();
+        destroyExchanges();
         release();
     }
 
+    // The exchanges hand their answers to "the window's thread" tied to a context that goes
+    // right after them, as the window ties them: what is run after that does nothing.
     void makeExchanges()
     {
-        m_exchanges = std::make_unique<GatewayExchanges>(m_program->common(),
-                                                         [this](std::function<void()> apply) {
-                                                             const std::lock_guard lock(m_mutex);
-                                                             m_posted.push_back(std::move(apply));
-                                                             m_wake.notify_all();
-                                                         });
+        m_context = std::make_shared<int>();
+        m_exchanges = std::make_unique<GatewayExchanges>(
+            m_program->common(),
+            [this, context = std::weak_ptr<int>(m_context)](std::function<void()> apply) {
+                const std::lock_guard lock(m_mutex);
+                m_posted.push_back([context, apply = std::move(apply)] {
+                    if (context.lock())
+                        apply();
+                });
+                m_wake.notify_all();
+            });
+    }
+
+    void destroyExchanges()
+    {
+        m_exchanges.reset();
+        m_context.reset();
     }
 
     void answer(const std::string &name, std::string body)
@@ -109,7 +122,11 @@ protected:
         return true;
     }
 
-    std::string address(const std::string &name) const { return m_server.baseUrl() + "/" + name; }
+    // The list in the item answer's form at the server's path name.
+    ItemQuery list(const std::string &name) const
+    {
+        return ItemQuery::listAt(m_server.baseUrl() + "/" + name);
+    }
 
     std::mutex m_mutex;
     std::condition_variable m_wake;
@@ -119,28 +136,27 @@ protected:
     bool m_released = false;
     LocalHttpServer m_server;
     std::unique_ptr<testsupport::ProgramCommon> m_program;
+    std::shared_ptr<int> m_context;
     std::unique_ptr<GatewayExchanges> m_exchanges;
 };
 
 TEST_F(GatewayExchangesTest, ANewerItemPageSupersedesTheOneInFlight)
 {
     answer("page", kPage);
-    std::vector<std::string> shown;
-    const auto done = [&shown](const std::string &which) {
-        return [&shown, which](ItemPageAnswer &answer) {
-            EXPECT_FALSE(answer.failure.failed());
-            EXPECT_EQ(answer.page.records.size(), 1u);
-            shown.push_back(which);
-        };
+    std::vector<ItemQuery> shown;
+    const auto done = [&shown](ItemPageAnswer &answer) {
+        EXPECT_FALSE(answer.failure.failed());
+        EXPECT_EQ(answer.page.records.size(), 1u);
+        shown.push_back(answer.query);
     };
-    m_exchanges->loadItems(address("hold"), done("held"));
+    m_exchanges->loadItems(list("hold"), done);
     ASSERT_TRUE(waitUntilHeld(1));
     const auto started = Clock::now();
-    m_exchanges->loadItems(address("page"), done("newer"));
+    m_exchanges->loadItems(list("page"), done);
     ASSERT_TRUE(settle());
     // The held transfer was cancelled rather than waited for, and its answer never shows.
     EXPECT_LT(Clock::now() - started, std::chrono::seconds(5));
-    EXPECT_EQ(shown, std::vector<std::string>{"newer"});
+    EXPECT_EQ(shown, std::vector<ItemQuery>{list("page")});
 }
 
 TEST_F(GatewayExchangesTest, FailuresSayWhatWentWrong)
@@ -150,27 +166,31 @@ TEST_F(GatewayExchangesTest, FailuresSayWhatWentWrong)
                       "<sub_msg>This ban will last for 71 more seconds</sub_msg></error_response>");
     answer("broken", "<r><taobaoke_items>");
     answer("page", kPage);
+    // A search is signed for the settings' gateway, this server.
+    answer("rest", kPage);
     using Kind = ExchangeFailure::Kind;
     const struct {
-        std::string address;
+        ItemQuery query;
         Kind kind;
     } cases[] = {
-        {address("refused"), Kind::Refused},
-        {address("broken"), Kind::BadAnswer},
-        {address("missing"), Kind::HttpStatus},
-        {"http://127.0.0.1:1/router/rest", Kind::Connection},
-        {address("page"), Kind::None},
+        {list("refused"), Kind::Refused},
+        {list("broken"), Kind::BadAnswer},
+        {list("missing"), Kind::HttpStatus},
+        {ItemQuery::listAt("http://127.0.0.1:1/router/rest"), Kind::Connection},
+        {list("page"), Kind::None},
+        {ItemQuery::keywordSearch("连衣裙").atPage(3), Kind::None},
     };
     for (const auto &c : cases) {
-        std::optional<ExchangeFailure> failure;
-        m_exchanges->loadItems(c.address,
-                               [&failure](ItemPageAnswer &answer) { failure = answer.failure; });
+        SCOPED_TRACE(c.query.isSearch() ? c.query.keyword : c.query.address);
+        std::optional<ItemPageAnswer> answered;
+        m_exchanges->loadItems(c.query, [&answered](ItemPageAnswer &answer) { answered = answer; });
         ASSERT_TRUE(settle());
-        ASSERT_TRUE(failure) << c.address;
-        EXPECT_EQ(failure->kind, c.kind) << c.address;
+        ASSERT_TRUE(answered);
+        EXPECT_EQ(answered->failure.kind, c.kind);
+        EXPECT_EQ(answered->query, c.query);
     }
     std::optional<ExchangeFailure> refusal;
-    m_exchanges->loadItems(address("refused"),
+    m_exchanges->loadItems(list("refused"),
                            [&refusal](ItemPageAnswer &answer) { refusal = answer.failure; });
     ASSERT_TRUE(settle());
     EXPECT_EQ(refusal->code, "7");
@@ -178,7 +198,7 @@ TEST_F(GatewayExchangesTest, FailuresSayWhatWentWrong)
     EXPECT_EQ(refusal->subMessage, "This ban will last for 71 more seconds");
 
     std::optional<ExchangeFailure> missing;
-    m_exchanges->loadItems(address("missing"),
+    m_exchanges->loadItems(list("missing"),
                            [&missing](ItemPageAnswer &answer) { missing = answer.failure; });
     ASSERT_TRUE(settle());
     EXPECT_EQ(missing->httpStatus, 404);
@@ -189,13 +209,13 @@ TEST_F(GatewayExchangesTest, TimeOutsAndBodyCapsApplyToLaterExchanges)
     answer("page", kPage);
     m_exchanges->setTransferLimits(2000, 300, Gateway::kMaxAnswerBytes);
     std::optional<ExchangeFailure> failure;
-    m_exchanges->loadItems(address("hold"),
+    m_exchanges->loadItems(list("hold"),
                            [&failure](ItemPageAnswer &answer) { failure = answer.failure; });
     ASSERT_TRUE(settle());
     EXPECT_EQ(failure->kind, ExchangeFailure::Kind::Timeout);
 
     m_exchanges->setTransferLimits(2000, 5000, 16);
-    m_exchanges->loadItems(address("page"),
+    m_exchanges->loadItems(list("page"),
                            [&failure](ItemPageAnswer &answer) { failure = answer.failure; });
     ASSERT_TRUE(settle());
     EXPECT_EQ(failure->kind, ExchangeFailure::Kind::TooLarge);
@@ -208,7 +228,7 @@ TEST_F(GatewayExchangesTest, ItemPagesAndCategoryLevelsDoNotWaitForEachOther)
                    "<is_parent>true</is_parent></item_cat></item_cats></r>");
     bool itemsShown = false;
     std::optional<CategoryLevelAnswer> level;
-    m_exchanges->loadItems(address("hold"), [&itemsShown](ItemPageAnswer &) { itemsShown = true; });
+    m_exchanges->loadItems(list("hold"), [&itemsShown](ItemPageAnswer &) { itemsShown = true; });
     ASSERT_TRUE(waitUntilHeld(1));
     m_exchanges->loadCategories("0", [&level](CategoryLevelAnswer &answer) { level = answer; });
     while (!level) {
@@ -234,13 +254,15 @@ TEST_F(GatewayExchangesTest, ItemPagesAndCategoryLevelsDoNotWaitForEachOther)
 TEST_F(GatewayExchangesTest, DestroyingCancelsWhatIsInFlightAtOnce)
 {
     bool shown = false;
-    m_exchanges->loadItems(address("hold"), [&shown](ItemPageAnswer &) { shown = true; });
+    m_exchanges->loadItems(list("hold"), [&shown](ItemPageAnswer &) { shown = true; });
     m_exchanges->loadCategories("0", [&shown](CategoryLevelAnswer &) { shown = true; });
     ASSERT_TRUE(waitUntilHeld(1));
     const auto started = Clock::now();
-    m_exchanges.reset();
+    destroyExchanges();
     // Well before the held answer comes (it never does until released).
     EXPECT_LT(Clock::now() - started, std::chrono::seconds(5));
+    // What the lanes handed over before they ended comes to nothing once the window's context
+    // is gone with them.
     release();
     std::deque<std::function<void()>> posted;
     {

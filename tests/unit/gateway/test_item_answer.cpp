@@ -1,7 +1,6 @@
 #include "gateway/item_query.h"
 #include "gateway/material_search.h"
 #include "item_answer_walk.h"
-#include "pictures/jpeg_image.h"
 #include "platform/xml_document.h"
 
 #include <gtest/gtest.h>
@@ -117,7 +116,7 @@ TEST(ReadItemAnswer, ReadsWhatIsThere)
             return r.NumIid + "|" + r.Title + "|" + number(r.Commission) + "|" +
                    number(r.CashBack) + "|" + std::to_string(r.CreditScore) + "|" +
                    std::to_string(r.Volume) + "|" + r.Price + "|" + r.PicUrl + "|" +
-                   (r.Picture && r.Picture->Empty() ? "1" : "0");
+                   (r.HasPicture ? "1" : "0");
         };
         EXPECT_EQ(walk(c.xml, describe), c.events);
     }

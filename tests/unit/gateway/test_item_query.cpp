@@ -76,7 +76,7 @@ TEST_F(ItemQueryAddressTest, KeywordIsSignedRawAndSentEncoded)
         std::string keyword;
         std::string cid;
         int page;
-        std::string sent;      // the keyword or cid element as sent; "" for none
+        std::string sent;      // the keyword or cid element as sent
         std::string signedAs;  // the same element as signed
     } cases[] = {
         {"blanks removed, every byte encoded", SearchMode::Keyword, "a b", "9", 1,
@@ -85,22 +85,23 @@ TEST_F(ItemQueryAddressTest, KeywordIsSignedRawAndSentEncoded)
         {"chinese bytes", SearchMode::Keyword, "连衣 裙", "", 2,
          "&keyword=%E8%BF%9E%E8%A1%A3%E8%A3%99", "&keyword=连衣裙"},
         {"category unencoded", SearchMode::Category, "x", "50010", 12, "&cid=50010", "&cid=50010"},
-        {"neither", SearchMode::None, "x", "1", 1, "", ""},
     };
     const TCommon &common = m_program.common();
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
-        const std::string address = m_gateway.itemQueryAddress(c.mode, c.keyword, c.cid, c.page);
-        EXPECT_TRUE(
-            address.starts_with(common.GatewayUrl() + "app_key=10000001&end_commissionRate="))
+        ItemQuery query;
+        query.mode = c.mode;
+        query.keyword = c.keyword;
+        query.categoryId = c.cid;
+        query.pageNo = c.page;
+        const std::string address = m_gateway.itemQueryAddress(query);
+        EXPECT_TRUE(address.starts_with(common.Signer().gatewayUrl() +
+                                        "app_key=10000001&end_commissionRate="))
             << address;
         EXPECT_EQ(parameter(address, "page_no"), std::to_string(c.page));
         EXPECT_EQ(parameter(address, "keyword").has_value(), c.mode == SearchMode::Keyword);
         EXPECT_EQ(parameter(address, "cid").has_value(), c.mode == SearchMode::Category);
-        if (!c.sent.empty())
-            EXPECT_NE(address.find(c.sent + "&method="), std::string::npos) << address;
-        else
-            EXPECT_NE(address.find("&format=xml&method="), std::string::npos) << address;
+        EXPECT_NE(address.find(c.sent + "&method="), std::string::npos) << address;
 
         // The signature covers the raw element and the bare placeholder.
         const std::optional<std::string> timestamp = parameter(address, "timestamp");
@@ -115,9 +116,10 @@ TEST_F(ItemQueryAddressTest, KeywordIsSignedRawAndSentEncoded)
 
 TEST_F(ItemQueryAddressTest, SameInputsInOneSecondGiveOneAddress)
 {
+    const ItemQuery query = ItemQuery::keywordSearch("鞋").atPage(4);
     for (int attempt = 0; attempt < 5; ++attempt) {
-        const std::string first = m_gateway.itemQueryAddress(SearchMode::Keyword, "鞋", "", 4);
-        const std::string second = m_gateway.itemQueryAddress(SearchMode::Keyword, "鞋", "", 4);
+        const std::string first = m_gateway.itemQueryAddress(query);
+        const std::string second = m_gateway.itemQueryAddress(query);
         if (parameter(first, "timestamp") == parameter(second, "timestamp")) {
             EXPECT_EQ(first, second);
             return;

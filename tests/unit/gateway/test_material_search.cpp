@@ -3,7 +3,6 @@
 #include "gateway/material_search.h"
 #include "gateway_test_support.h"
 #include "item_answer_walk.h"
-#include "pictures/jpeg_image.h"
 #include "platform/xml_document.h"
 #include "sandbox/query_string.h"
 #include "sandbox/signature.h"
@@ -11,7 +10,6 @@
 #include <gtest/gtest.h>
 
 #include <sstream>
-#include <tuple>
 
 namespace quenbo {
 namespace {
@@ -27,19 +25,23 @@ std::string value(const sandbox::QueryParams &params, std::string_view name)
     return {};
 }
 
-TEST(MaterialQueryElements, CarryTheSearchTheFiltersAndTheSort)
+TEST(MaterialQueryElements, CarryTheSearchAndTheItemMethodsFiltersInTheirOrder)
 {
     MaterialQueryInput input{
         {"K", "nick", SearchMode::Keyword, "ab", "77", 3, "2026-12-11 08:00:00"},
         "321",
-        MaterialSort::Platform};
+        MaterialSort::Platform,
+        {}};
     const std::vector<std::string> expected = {"adzone_id=321",
                                                "&app_key=K",
                                                "",
                                                "&end_price=500000",
                                                "&end_tk_rate=9500",
                                                "&format=xml",
+                                               "",
+                                               "",
                                                "&method=taobao.tbk.dg.material.optional.upgrade",
+                                               "",
                                                "&page_no=3",
                                                "&page_size=40",
                                                "&q=ab",
@@ -52,26 +54,21 @@ TEST(MaterialQueryElements, CarryTheSearchTheFiltersAndTheSort)
                                                "&v=2.0"};
     EXPECT_EQ(MaterialQueryElements(input), expected);
 
+    // Each order and each filter has its row in the search query's table.
     const struct {
         SearchMode mode;
-        MaterialSort sort;
-        std::string category, keyword, sortElement;
+        std::string category, keyword;
     } cases[] = {
-        {SearchMode::Category, MaterialSort::PriceAscending, "&cat=77", "",
-         "&sort=final_promotion_price_asc"},
-        {SearchMode::Keyword, MaterialSort::PriceDescending, "", "&q=ab",
-         "&sort=final_promotion_price_des"},
-        {SearchMode::Keyword, MaterialSort::SalesDescending, "", "&q=ab", "&sort=total_sales_des"},
-        {SearchMode::None, MaterialSort::Platform, "", "", ""},
+        {SearchMode::Category, "&cat=77", ""},
+        {SearchMode::Keyword, "", "&q=ab"},
+        {SearchMode::None, "", ""},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(int(c.mode));
         input.search.mode = c.mode;
-        input.sort = c.sort;
         const std::vector<std::string> elements = MaterialQueryElements(input);
         EXPECT_EQ(elements[2], c.category);
-        EXPECT_EQ(elements[9], c.keyword);
-        EXPECT_EQ(elements[12], c.sortElement);
+        EXPECT_EQ(elements[12], c.keyword);
     }
 }
 
@@ -83,12 +80,12 @@ TEST(MaterialQueryAddress, IsSignedAsThePlatformChecksIt)
          {"AdzoneId", "10001"}});
     const TCommon &common = program.common();
     const Gateway gateway(common);
-    for (const auto &[mode, keyword, cid] :
-         {std::tuple{SearchMode::Keyword, std::string("连衣 裙&x=1"), std::string()},
-          std::tuple{SearchMode::Category, std::string(), std::string("50010")}}) {
-        const std::string address =
-            gateway.itemQueryAddress(mode, keyword, cid, 2, MaterialSort::SalesDescending);
-        ASSERT_TRUE(address.starts_with(common.GatewayUrl())) << address;
+    for (ItemQuery query :
+         {ItemQuery::keywordSearch("连衣 裙&x=1"), ItemQuery::categorySearch("50010")}) {
+        query.pageNo = 2;
+        query.sort = MaterialSort::SalesDescending;
+        const std::string address = gateway.itemQueryAddress(query);
+        ASSERT_TRUE(address.starts_with(common.Signer().gatewayUrl())) << address;
         const sandbox::QueryParams params = sandbox::parseQuery(sandbox::queryOf(address));
         EXPECT_TRUE(
             sandbox::signatureMatches(params, common.Settings.AppSecret, value(params, "sign")))
@@ -98,7 +95,7 @@ TEST(MaterialQueryAddress, IsSignedAsThePlatformChecksIt)
         EXPECT_EQ(value(params, "sort"), "total_sales_des");
         EXPECT_EQ(value(params, "page_no"), "2");
         EXPECT_EQ(value(params, "sign_method"), "md5");
-        if (mode == SearchMode::Keyword)
+        if (query.mode == SearchMode::Keyword)
             EXPECT_EQ(value(params, "q"), "连衣裙&x=1");
         else
             EXPECT_EQ(value(params, "cat"), "50010");
@@ -116,7 +113,7 @@ std::vector<std::string> walk(const std::string &xml)
         text << r.NumIid << '|' << r.Title << '|' << r.Nick << '|' << r.Price << '|' << r.Commission
              << '|' << r.CashBack << '|' << r.CreditScore << '|' << r.Volume << '|' << r.Location
              << '|' << r.ClickUrl << '|' << r.ShopClickUrl << '|' << job.PicUrl + job.PicSuffix
-             << '|' << (r.Picture && r.Picture->Empty());
+             << '|' << r.HasPicture;
         return text.str();
     });
 }

@@ -56,7 +56,7 @@ TEST(SignedAddress, SignsTheRawValuesAndSendsTheNamedOnesEncodedInTheGatewaysOrd
         }
         const std::string address = common.Signer().signedAddress(c.elements, {"keyword"});
         EXPECT_EQ(address, common.BuildRequestUrl(sent));
-        EXPECT_EQ(address, common.GatewayUrl() + joined);
+        EXPECT_EQ(address, common.Signer().gatewayUrl() + joined);
     }
 }
 

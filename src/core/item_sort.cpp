@@ -1,6 +1,7 @@
 #include "core/item_sort.h"
 
 #include "core/number_format.h"
+#include "core/price_promotion.h"
 
 #include <cmath>
 #include <limits>
@@ -32,8 +33,9 @@ int CompareItems(const TTaoBaoData &a, const TTaoBaoData &b, ItemSortKey key)
     case ItemSortKey::Credit:
         return sign(std::int64_t(a.CreditScore) - b.CreditScore);
     case ItemSortKey::Price:
-        // A price that is not a number counts as 0, as missing numbers do everywhere else.
-        return sign(whole(parseNumber(a.Price, 0)) - whole(parseNumber(b.Price, 0)));
+        // The price the row shows; one that is not a number counts as 0, as missing numbers do
+        // everywhere else.
+        return sign(whole(parseNumber(MainPrice(a), 0)) - whole(parseNumber(MainPrice(b), 0)));
     case ItemSortKey::Sales:
         return sign(std::int64_t(a.Volume) - b.Volume);
     case ItemSortKey::CashBack:

@@ -13,7 +13,7 @@ namespace quenbo {
 class RequestSigner {
 public:
     // The production gateway, used when no other gateway is named.
-    static constexpr std::string_view kProductionGateway = "http://gw.api.taobao.com";
+    static constexpr std::string_view kProductionGateway = "https://gw.api.taobao.com";
 
     // secret is the application's secret; gatewayAddress the gateway's base address, empty
     // for the production gateway.

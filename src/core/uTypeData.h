@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 // The plain records that carry categories, items and picture jobs between the parts of
 // the program. Texts are UTF-8; a new record has every field empty, zero or false.
@@ -21,6 +22,17 @@ struct TShopClass {
 // The kind of shop that sells an item, as today's item search says it (its "user_type").
 enum class ShopKind : std::uint8_t { Unknown, Taobao, Tmall };
 
+// One promotion on an item's price, as today's item search lists it on the way to the final
+// price (or among the further ones, which carry no fee).
+struct TPromotion {
+    std::string Title;  // "商品券" for a coupon; others such as "跨店满减", "单品直降"
+    std::string Desc;   // such as "满129减30"
+    std::string Fee;    // yuan, exactly as the platform wrote it; empty when missing
+    std::int64_t Start = 0;  // seconds since the epoch; 0 when missing or unreadable
+    std::int64_t End = 0;
+    std::string Id;
+};
+
 // One affiliate item. Its picture is never held here: the picture cache keeps the file, the
 // item list's model the thumbnail.
 struct TTaoBaoData {
@@ -38,6 +50,13 @@ struct TTaoBaoData {
     std::string Location;
     std::int32_t Volume = 0;
     ShopKind Shop = ShopKind::Unknown;  // only today's item search says it
+    // Today's item search only: the estimated price after every discount (as written; empty
+    // when not given), the promotions that lead to it, the further ones, and the address that
+    // takes the coupon and opens the item.
+    std::string FinalPrice;
+    std::vector<TPromotion> Promotions;
+    std::vector<TPromotion> MorePromotions;
+    std::string CouponUrl;
     // Whether the item has a picture to wait for: its answer named a picture address (PicUrl,
     // even an empty one), or it is a stored favourite.
     bool HasPicture = false;

@@ -31,8 +31,7 @@ private:
 }  // namespace
 
 GatewayExchanges::GatewayExchanges(const TCommon &common, Post post)
-    : m_common(common)
-    , m_post(std::move(post))
+    : m_post(std::move(post))
     , m_itemsGateway(common)
     , m_categoriesGateway(common)
     , m_pricesGateway(common)

@@ -110,7 +110,6 @@ private:
                                     std::function<void(Answer &)> done);
     Limits limits() const;
 
-    const TCommon &m_common;
     Post m_post;
     std::shared_ptr<State> m_state = std::make_shared<State>();
     mutable std::mutex m_limitsMutex;

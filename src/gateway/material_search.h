@@ -2,6 +2,7 @@
 
 #include "gateway/item_query.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -67,14 +68,22 @@ std::string MaterialQueryAddress(const TCommon &common, const MaterialQueryInput
 // any other text as it is.
 std::string WithWebScheme(std::string address);
 
+// What one item of the answer may hold of each promotion list; further entries are not read.
+inline constexpr std::size_t kMaxPromotionsPerList = 8;
+
 // The page of every "map_data" of the root's "result_list" as one batch (no batch when the list
 // is left out), up to the item cap of the item answer. Each record takes item_id as its id, the
 // title without markup, the shop's title where the seller's nick stands, zk_final_price as its
-// price, pict_url and click_url with a scheme, volume and provcity; its commission is the price
-// times income_rate percent, its cash-back as for the item method; it has no credit and no
-// shop address. Its picture job asks for the host's 310x310 picture. Numbers that do not read
-// as numbers count as 0; a field missing leaves its default. The total is read as
-// ReadTotalResults reads it.
+// price, final_promotion_price as its final price, pict_url, click_url and coupon_share_url with
+// a scheme, volume and provcity; its commission is the price times income_rate percent, its
+// cash-back as for the item method; it has no credit and no shop address. Its promotions are
+// the "final_promotion_path_map_data" of "final_promotion_path_list", its further ones the
+// "more_promotion_map_data" of "more_promotion_list", the first kMaxPromotionsPerList of each.
+// A promotion's start and end read 13 digits as milliseconds and 10 as seconds since the epoch,
+// "yyyy-MM-dd HH:mm:ss" and "yyyy-MM-dd" as China time (UTC+8), a date alone as an end lasting
+// to the day's last second; anything else, and a time before the epoch, as 0. Numbers that do
+// not read as numbers count as 0; a field missing leaves its default; texts are cut to
+// kMaxFieldBytes. The total is read as ReadTotalResults reads it.
 ItemPage ReadMaterialAnswer(const XmlElement &root);
 
 // The page of either item search's answer, told by its root element.

@@ -127,6 +127,19 @@ SearchSession::Step SearchSession::orderBy(MaterialSort sort)
     return ask(std::move(query));
 }
 
+SearchSession::Step SearchSession::filterBy(const ItemFilters &filters)
+{
+    if (m_query.filters == filters)
+        return {};
+    ItemQuery query = m_query.atPage(kFirstPage);
+    query.filters = filters;
+    if (m_favourites || !query.isSearch()) {
+        m_query = std::move(query);
+        return {};
+    }
+    return ask(std::move(query));
+}
+
 void SearchSession::sortRows(RowSort sort)
 {
     m_query.rowSort = sort;

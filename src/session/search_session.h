@@ -56,6 +56,9 @@ public:
     // listed the order is kept for the list after them. Nothing when the order is the one asked
     // for already.
     Step orderBy(MaterialSort sort);
+    // The filters change: as orderBy does for an order, but the start-up list, which takes no
+    // filters, is not asked for again.
+    Step filterBy(const ItemFilters &filters);
     // The rows on screen are put in order, and every page of the search after them: the
     // platform's order of the search stays, so its pages still follow each other.
     void sortRows(RowSort sort);

@@ -7,7 +7,8 @@
 #   runs on the demo's folders;
 # - the address the demo prints is the sandbox's: while the window runs, the window's
 #   requests arrive there and its gateway and pictures hold every answer for the --latency
-#   given; stopping the demo stops the sandbox and removes the demo's temporary files.
+#   given; with --today its start-up list shows coupons; stopping the demo stops the sandbox
+#   and removes the demo's temporary files.
 #
 #   test_demo.sh BIN_DIR
 #
@@ -148,10 +149,13 @@ done
 time_to_first_byte() {
   curl -s -o /dev/null --max-time 30 -w '%{http_code} %{time_starttransfer}' "$base$1"
 }
-picture=$(curl -s --max-time 10 "$base/index.xml" | grep -o "<pic_url>[^<]*</pic_url>" |
-  head -n 1 | sed 's/<[^>]*>//g')
+# --today's start-up list is in today's item search's format, with coupons among its items.
+startup=$(curl -s --max-time 10 "$base/index.xml")
+grep -q "<promotion_title>商品券</promotion_title>" <<< "$startup" ||
+  fail "no coupon in the start-up list: ${startup:0:300}"
+picture=$(grep -o "<pict_url>[^<]*</pict_url>" <<< "$startup" | head -n 1 | sed 's/<[^>]*>//g')
 [[ $picture == "$base/pic/"* ]] || fail "no picture address in the start-up list: $picture"
-for path in "${picture#"$base"}_b.jpg" "/router/rest?method=taobao.itemcats.get"; do
+for path in "${picture#"$base"}_310x310.jpg" "/router/rest?method=taobao.itemcats.get"; do
   read -r code seconds <<< "$(time_to_first_byte "$path")"
   [ "$code" = 200 ] || fail "$path: HTTP status $code"
   held=$(echo "$seconds * 1000 >= $latency_ms" | bc)

@@ -30,10 +30,11 @@ std::string stripByErasing(std::string title)
 
 // Parses arbitrary bytes as an answer of either item search and reads its page: it must stay
 // within the caps, hold one job per record in the records' order, give each record's job its id
-// and picture address, make a record's picture object a fresh, empty one, and give no negative
-// total. The same bytes read as an item-information answer give at most its cap of items, each
-// with an id and prices that are empty or numbers of 0 or more. The title markup removal must
-// agree with the erasing search on the input's first bytes.
+// and picture address, make a record's picture object a fresh, empty one, hold at most the cap
+// of each promotion list with no time before the epoch, and give no negative total. The same bytes
+// read as an item-information answer give at most its cap of items, each with an id and prices that
+// are empty or numbers of 0 or more. The title markup removal must agree with the erasing search on
+// the input's first bytes.
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size)
 {
     const std::string head(reinterpret_cast<const char *>(data),
@@ -61,6 +62,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
             // A picture address read marks the record as waiting for its picture.
             if (!record.PicUrl.empty() && !record.HasPicture)
                 __builtin_trap();
+            if (record.Promotions.size() > quenbo::kMaxPromotionsPerList ||
+                record.MorePromotions.size() > quenbo::kMaxPromotionsPerList)
+                __builtin_trap();
+            for (const auto *list : {&record.Promotions, &record.MorePromotions})
+                for (const quenbo::TPromotion &promotion : *list)
+                    if (promotion.Start < 0 || promotion.End < 0)
+                        __builtin_trap();
         }
     }
     if (next != page.records.size())

@@ -7,6 +7,7 @@
 #include "ui/items/uItemTree.h"
 #include "ui/widgets/browser_opener.h"
 #include "ui/widgets/message_box.h"
+#include "ui/widgets/picture_button.h"
 #include "ui/widgets/skin.h"
 #include "ui/window/ufrmmain.h"
 #include "window_controls.h"
@@ -14,6 +15,7 @@
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QComboBox>
+#include <QLineEdit>
 #include <QListView>
 #include <QMenu>
 #include <QMouseEvent>
@@ -26,6 +28,7 @@
 
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -33,21 +36,33 @@
 
 namespace quenbo::testsupport {
 
-// Records every message box instead of showing it, for the length of one scope.
+// Records every message box instead of showing it, for the length of one scope, and answers
+// each with answer.
 class RecordedMessages {
 public:
     RecordedMessages()
     {
         m_previous = setMessageHandler([this](const MessageRequest &request) {
+            shown.push_back(request);
             texts.push_back(request.text);
-            return QMessageBox::Ok;
+            return answer;
         });
     }
     ~RecordedMessages() { setMessageHandler(std::move(m_previous)); }
     RecordedMessages(const RecordedMessages &) = delete;
     RecordedMessages &operator=(const RecordedMessages &) = delete;
 
+    // Forgets the message boxes recorded so far, once the test has checked them.
+    void clear()
+    {
+        shown.clear();
+        texts.clear();
+    }
+
+    // Every message box asked for, oldest first, and the text of each.
+    std::vector<MessageRequest> shown;
     std::vector<QString> texts;
+    QMessageBox::StandardButton answer = QMessageBox::Ok;
 
 private:
     MessageHandler m_previous;
@@ -185,49 +200,57 @@ inline void verifyNoWindowLeft()
     QVERIFY2(left.isEmpty(), qPrintable("windows left open: " + left.join(", ")));
 }
 
-// For initTestCase: the fonts and a sandbox on a free loopback port, started.
-inline std::unique_ptr<sandbox::SandboxServer> startSuiteSandbox()
-{
-    installFontSubstitutions();
-    auto server = std::make_unique<sandbox::SandboxServer>(sandbox::SandboxConfig{});
-    server->start();
-    return server;
-}
-
-// For cleanup: releases the window and the sandbox's faults, then fails the test on a message
-// box it did not expect (it may clear the messages first) or a window left open.
-inline void finishWindowTest(std::unique_ptr<Tfrm_main> &window,
-                             std::unique_ptr<RecordedMessages> &messages,
-                             const std::string &sandboxUrl)
-{
-    // A shop menu a test left open is closed first, as Escape would close it.
-    if (window)
-        ui(window).Pop_MShop->hide();
-    window.reset();
-    postSandboxFault(sandboxUrl, "clear=1");
-    const std::vector<QString> shown = messages ? messages->texts : std::vector<QString>{};
-    messages.reset();
-    if (!shown.empty())
-        QFAIL(qPrintable(shown.front()));
-    verifyNoWindowLeft();
-}
-
-// What the window suites share: a sandbox on a free loopback port, a program folder whose
-// archive points at it, and for each test a fresh favourites database, the window and a record
-// of its message boxes.
+// What the window suites share: a sandbox on a free loopback port and, for each test, a fresh
+// program folder whose archive points at it, with an empty favourites database, the window over
+// that folder and a record of the test's message boxes.
 class SandboxedWindow {
 public:
-    // For initTestCase: the fonts, the sandbox and the program folder, its archive with the
-    // sandbox settings and each of extraSettings in place of the one of the same name.
-    void startSuite(const std::map<std::string, std::string> &extraSettings = {})
+    // For initTestCase: the fonts, the sandbox and what every test's archive holds: the sandbox
+    // settings with each of extraSettings in place of the one of the same name, and pictures,
+    // the interface pictures unless given.
+    void startSuite(const std::map<std::string, std::string> &extraSettings = {},
+                    std::optional<Entries> pictures = std::nullopt)
     {
-        m_sandbox = startSuiteSandbox();
-        m_folder = std::make_unique<ProgramFolder>();
-        writeSandboxArchive(*m_folder, m_sandbox->baseUrl(), extraSettings);
+        installFontSubstitutions();
+        m_suiteSettings = extraSettings;
+        m_suitePictures = pictures ? std::move(*pictures) : interfacePictures();
+        startSandbox();
     }
 
-    // For init: an empty favourites database and the window, shown with its first loading left
-    // to the test and the loading indicator hidden. False when the window never appeared.
+    // A sandbox started with config in place of the one running. The test's folder, once made,
+    // points at it.
+    void startSandbox(const sandbox::SandboxConfig &config = {})
+    {
+        m_sandbox.reset();
+        m_sandbox = std::make_unique<sandbox::SandboxServer>(config);
+        m_sandbox->start();
+        // Stopping a sandbox whose thread has not begun serving yet would wait for ever: one
+        // answered control request, which the sandbox does not log, shows that it serves.
+        QVERIFY(postSandboxFault(m_sandbox->baseUrl(), "clear=1"));
+        if (m_folder)
+            writeArchive();
+    }
+
+    // For init, or later in a test that needs a folder of its own: the window closed, a fresh
+    // program folder whose archive holds the suite's settings with each of extraSettings in
+    // place of the one of the same name and pictures in place of the suite's, an empty
+    // favourites database and, first in a test, the record of its message boxes.
+    void startTest(const std::map<std::string, std::string> &extraSettings = {},
+                   std::optional<Entries> pictures = std::nullopt)
+    {
+        closeWindow();
+        if (!m_messages)
+            m_messages = std::make_unique<RecordedMessages>();
+        m_testSettings = extraSettings;
+        m_testPictures = std::move(pictures);
+        m_folder = std::make_unique<ProgramFolder>();
+        writeArchive();
+        m_folder->createDatabase();
+    }
+
+    // The window over the test's folder in place of one open, shown with its first loading left
+    // to the test and the loading indicator hidden. The test starts here with startTest() unless
+    // it has started already. False when the window never appeared.
     bool openWindow()
     {
         createWindow();
@@ -237,29 +260,55 @@ public:
         return true;
     }
 
-    // For init, where the test shows the window itself: an empty favourites database and the
-    // window, not shown yet, so its first loading starts when it first shows.
+    // As openWindow, for a test that shows the window itself: not shown yet, so its first
+    // loading starts when it first shows.
     void createWindow()
     {
-        m_messages = std::make_unique<RecordedMessages>();
-        std::error_code ignored;
-        std::filesystem::remove(m_folder->databaseFile(), ignored);
-        m_folder->createDatabase();
+        if (!m_folder)
+            startTest();
         m_window = std::make_unique<Tfrm_main>(appDir(*m_folder));
     }
 
-    // For cleanup: releases the window and the sandbox's faults, then fails the test on a
-    // message box it did not expect (it may clear messages() first) or a window left open.
-    void finishTest() { finishWindowTest(m_window, m_messages, m_sandbox->baseUrl()); }
+    void closeWindow() { m_window.reset(); }
+
+    // For cleanup: releases the window, the sandbox's faults and the folder, then fails the test
+    // on a message box it did not expect (it may clear messages() first) or a window left open.
+    void finishTest()
+    {
+        // A shop menu a test left open is closed first, as Escape would close it.
+        if (m_window)
+            ui(m_window).Pop_MShop->hide();
+        closeWindow();
+        postSandboxFault(m_sandbox->baseUrl(), "clear=1");
+        const std::vector<QString> shown = m_messages ? m_messages->texts : std::vector<QString>{};
+        m_messages.reset();
+        m_folder.reset();
+        if (!shown.empty())
+            QFAIL(qPrintable(shown.front()));
+        verifyNoWindowLeft();
+    }
 
     sandbox::SandboxServer &sandbox() { return *m_sandbox; }
     ProgramFolder &folder() { return *m_folder; }
     Tfrm_main &window() { return *m_window; }
-    Tfrm_main *windowOrNull() { return m_window.get(); }
+    Tfrm_main *windowOrNull() const { return m_window.get(); }
     RecordedMessages &messages() { return *m_messages; }
-    void closeWindow() { m_window.reset(); }
 
 private:
+    void writeArchive()
+    {
+        std::map<std::string, std::string> settings = sandboxSettings(m_sandbox->baseUrl());
+        for (const auto &extra : {m_suiteSettings, m_testSettings})
+            for (const auto &[name, value] : extra)
+                settings[name] = value;
+        m_folder->writeArchive(protectedConfig(settings),
+                               m_testPictures ? *m_testPictures : m_suitePictures);
+    }
+
+    std::map<std::string, std::string> m_suiteSettings;
+    Entries m_suitePictures;
+    std::map<std::string, std::string> m_testSettings;
+    std::optional<Entries> m_testPictures;
     std::unique_ptr<sandbox::SandboxServer> m_sandbox;
     std::unique_ptr<ProgramFolder> m_folder;
     std::unique_ptr<RecordedMessages> m_messages;
@@ -271,6 +320,15 @@ private:
 inline bool waitForGateway(Tfrm_main &window)
 {
     return QTest::qWaitFor([&] { return window.GatewayIdle(); }, 30000);
+}
+
+// Types keyword into the keyword box and presses 搜索, as a user does; true once every answer
+// has come back.
+inline bool searchFor(Tfrm_main &window, const QString &keyword)
+{
+    ui(window).E_Serch->setText(keyword);
+    QTest::mouseClick(ui(window).b_Srech, Qt::LeftButton);
+    return waitForGateway(window);
 }
 
 // Waits, within a generous bound, until every download worker of the window has ended and the

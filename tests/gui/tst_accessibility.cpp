@@ -120,7 +120,7 @@ void AccessibilityTest::itemRowsReadTitlePriceAndSellerAndOfferTheButtons()
     QAccessibleActionInterface *actions = row->actionInterface();
     QVERIFY(actions);
     QCOMPARE(actions->actionNames(),
-             (QStringList{QStringLiteral("返现"), QStringLiteral("去看看"),
+             (QStringList{QStringLiteral("返现"), QStringLiteral("去看看"), QStringLiteral("领券"),
                           QStringLiteral("加入或取消收藏"), QStringLiteral("店铺菜单")}));
     QCOMPARE(actions->keyBindingsForAction(QStringLiteral("去看看")),
              QStringList{QStringLiteral("Return")});

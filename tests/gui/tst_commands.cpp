@@ -21,6 +21,7 @@
 #include <QMenu>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QTest>
 #include <QTimer>
 
@@ -92,8 +93,8 @@ void listItem(Tfrm_main &window, const TTaoBaoData &record)
 
 }  // namespace
 
-// Drives the real main window against a sandbox on a free loopback port; the browser and the
-// message boxes are replaced by recorders, and message boxes are answered with m_answer.
+// Drives the real main window against a sandbox on a free loopback port of each test's own; the
+// browser and the message boxes are replaced by recorders.
 class CommandsTest : public QObject {
     Q_OBJECT
 
@@ -118,80 +119,57 @@ private slots:
     void rowMenuOpensTheCashBackAndCopiesTheLinkAndTitle();
 
 private:
-    // A sandbox serving versionText as its version file, and the window of a program folder
-    // whose settings point at it; siteSuffix is appended to the sandbox's address in SiteUrl.
-    void startSandbox(const std::string &versionText = std::string(sandbox::kDefaultVersionText));
-    std::unique_ptr<Tfrm_main> makeWindow(const std::string &siteSuffix = std::string());
-    // The same window shown, without its first loading.
-    std::unique_ptr<Tfrm_main> showWindow(const std::string &siteSuffix = std::string());
+    // The sandbox started anew, serving versionText as its version file.
+    void startSandbox(const std::string &versionText);
+    // The window of the test's program folder, not shown yet.
+    Tfrm_main *makeWindow();
+    // The window shown, without its first loading; null when it never appeared.
+    Tfrm_main *showWindow();
     void postFault(const std::string &form);
-    std::string base() const { return m_sandbox->baseUrl(); }
+    std::string base() { return m_fixture.sandbox().baseUrl(); }
+    std::vector<MessageRequest> &messages() { return m_fixture.messages().shown; }
 
-    std::unique_ptr<sandbox::SandboxServer> m_sandbox;
-    std::unique_ptr<ProgramFolder> m_folder;
-    std::vector<MessageRequest> m_messages;
-    QMessageBox::StandardButton m_answer = QMessageBox::Ok;
+    SandboxedWindow m_fixture;
     std::vector<std::string> m_opened;
-    MessageHandler m_previousHandler;
     BrowserOpener m_previousOpener;
 };
 
 void CommandsTest::initTestCase()
 {
-    installFontSubstitutions();
+    m_fixture.startSuite();
 }
 
 void CommandsTest::init()
 {
-    m_messages.clear();
     m_opened.clear();
-    m_answer = QMessageBox::Ok;
-    m_previousHandler = setMessageHandler([this](const MessageRequest &request) {
-        m_messages.push_back(request);
-        return m_answer;
-    });
     m_previousOpener = setBrowserOpener(
         [this](const QUrl &url) { m_opened.push_back(url.toString().toStdString()); });
-    startSandbox();
+    m_fixture.startSandbox();
+    m_fixture.startTest();
 }
 
 void CommandsTest::cleanup()
 {
-    setMessageHandler(std::move(m_previousHandler));
     setBrowserOpener(std::move(m_previousOpener));
-    m_folder.reset();
-    m_sandbox.reset();
-    verifyNoWindowLeft();
+    m_fixture.finishTest();
 }
 
 void CommandsTest::startSandbox(const std::string &versionText)
 {
     sandbox::SandboxConfig config;
     config.versionText = versionText;
-    m_sandbox = std::make_unique<sandbox::SandboxServer>(config);
-    m_sandbox->start();
-    // Stopping a sandbox whose thread has not begun serving yet would wait for ever: one
-    // answered request shows that it serves.
-    httplib::Client client(base());
-    const auto answer = client.Get("/");
-    QVERIFY(answer && answer->status == 200);
+    m_fixture.startSandbox(config);
 }
 
-std::unique_ptr<Tfrm_main> CommandsTest::makeWindow(const std::string &siteSuffix)
+Tfrm_main *CommandsTest::makeWindow()
 {
-    auto settings = sandboxSettings(base());
-    settings["SiteUrl"] = base() + siteSuffix;
-    m_folder = std::make_unique<ProgramFolder>();
-    m_folder->writeArchive(protectedConfig(settings), interfacePictures());
-    return std::make_unique<Tfrm_main>(appDir(*m_folder));
+    m_fixture.createWindow();
+    return &m_fixture.window();
 }
 
-std::unique_ptr<Tfrm_main> CommandsTest::showWindow(const std::string &siteSuffix)
+Tfrm_main *CommandsTest::showWindow()
 {
-    auto window = makeWindow(siteSuffix);
-    if (!showWithoutStartup(*window))
-        return nullptr;
-    return window;
+    return m_fixture.openWindow() ? &m_fixture.window() : nullptr;
 }
 
 void CommandsTest::postFault(const std::string &form)
@@ -242,20 +220,21 @@ void CommandsTest::versionCheckAsksOnlyForAnotherVersion()
     if (!fault.isEmpty())
         postFault("path=/bate.txt&" + fault.toStdString());
     auto window = makeWindow();
-    m_answer = QMessageBox::StandardButton(answer);
+    m_fixture.messages().answer = QMessageBox::StandardButton(answer);
 
     window->CheckForUpdate();
     QVERIFY(waitForGateway(*window));
 
-    QCOMPARE(m_messages.size(), std::size_t(asked ? 1 : 0));
+    QCOMPARE(messages().size(), std::size_t(asked ? 1 : 0));
     if (asked) {
-        const MessageRequest &question = m_messages.front();
+        const MessageRequest &question = messages().front();
         QCOMPARE(question.text, QStringLiteral("检查到有新版本,是否现在进行升级"));
         QCOMPARE(question.caption, QStringLiteral("提示"));
         QCOMPARE(question.icon, QMessageBox::NoIcon);
         QCOMPARE(question.buttons, QMessageBox::Ok | QMessageBox::Cancel);
         QVERIFY(question.parent == nullptr);
     }
+    m_fixture.messages().clear();
     if (opened.isEmpty()) {
         QVERIFY(m_opened.empty());
         return;
@@ -270,14 +249,17 @@ void CommandsTest::firstLoadingEndsWithTheVersionCheck()
     startSandbox("v2|{base}/download");
     auto window = makeWindow();
     int categoriesWhenAsked = -1;
-    setMessageHandler([&](const MessageRequest &request) {
-        m_messages.push_back(request);
+    // The question is recorded as every message box is, once the categories shown are counted.
+    MessageHandler record;
+    record = setMessageHandler([&](const MessageRequest &request) {
         categoriesWhenAsked = ui(window).vlefttree->model()->rowCount();
-        return QMessageBox::Ok;
+        return record(request);
     });
+    const auto restore = qScopeGuard([&] { setMessageHandler(std::move(record)); });
     window->show();
-    QVERIFY(QTest::qWaitForWindowExposed(window.get()));
-    QTRY_COMPARE(m_messages.size(), std::size_t(1));
+    QVERIFY(QTest::qWaitForWindowExposed(window));
+    QTRY_COMPARE(messages().size(), std::size_t(1));
+    m_fixture.messages().clear();
     QVERIFY(!ui(window).trm_load->isActive());
     QVERIFY(categoriesWhenAsked > 0);
     QCOMPARE(window->ItemList().session().query(),
@@ -306,14 +288,15 @@ void CommandsTest::helpAndFeedbackOpenTheMakersPages()
     QFETCH(QString, siteSuffix);
     QFETCH(QString, path);
     QFETCH(QString, title);
-    auto window = showWindow(siteSuffix.toStdString());
+    m_fixture.startTest({{"SiteUrl", base() + siteSuffix.toStdString()}});
+    auto window = showWindow();
     QVERIFY(window);
     QVERIFY(chooseFromMenuBar(*window, ui(window).N5->menu(), Qt::Key_H, downs));
     QCOMPARE(m_opened, std::vector<std::string>{base() + path.toStdString()});
     HttpClient http;
     const std::string page = http.get(m_opened.front());
     QVERIFY(page.find("<title>" + title.toStdString() + "</title>") != std::string::npos);
-    QVERIFY(m_messages.empty());
+    QVERIFY(messages().empty());
 }
 
 void CommandsTest::shopCommandOpensOnlyWebAddresses_data()
@@ -384,7 +367,7 @@ void CommandsTest::rowMenuOpensTheCashBackAndCopiesTheLinkAndTitle()
     QVERIFY(chooseFromShopMenu(*window, ui(window).N_CopyTitle));
     QCOMPARE(QGuiApplication::clipboard()->text(), QString::fromStdString(item.Title));
     QCOMPARE(m_opened.size(), std::size_t(1));
-    QVERIFY(m_messages.empty());
+    QVERIFY(messages().empty());
 }
 
 void CommandsTest::similarItemsSearchForTheEndOfTheRightPressedTitle()
@@ -399,7 +382,7 @@ void CommandsTest::similarItemsSearchForTheEndOfTheRightPressedTitle()
     second.Title = "标题开头的长词 夏季 新品 连衣裙";
     listItem(*window, first);
     listItem(*window, second);
-    ReceivedLog received(*m_sandbox);
+    ReceivedLog received(m_fixture.sandbox());
     received.mark();
 
     QTest::mouseClick(ui(window).itemTree->viewport(), Qt::RightButton, {},
@@ -423,7 +406,7 @@ void CommandsTest::similarItemsSearchForTheEndOfTheRightPressedTitle()
     QCOMPARE(ui(window).E_Serch->text(), QStringLiteral("连衣裙"));
     QVERIFY(ui(window).itemTree->model()->rowCount() > 0);
     QVERIFY(itemRows(ui(window).itemTree).rowOf("42") < 0);
-    QVERIFY(m_messages.empty());
+    QVERIFY(messages().empty());
 }
 
 void CommandsTest::dataCacheFollowsTheMenuAndActsAtExit_data()
@@ -451,9 +434,9 @@ void CommandsTest::dataCacheFollowsTheMenuAndActsAtExit()
     QCOMPARE(window->Common().Settings.DataCache, cacheOn);
     QCOMPARE(filesIn(cache).size(), std::size_t(1));  // nothing happens before exit
 
-    window.reset();
+    m_fixture.closeWindow();
     QCOMPARE(filesIn(cache).size(), std::size_t(cacheOn ? 1 : 0));
-    Tfrm_main again(appDir(*m_folder));
+    Tfrm_main again(appDir(m_fixture.folder()));
     QCOMPARE(ui(again).N4->isChecked(), cacheOn);
     QCOMPARE(again.Common().Settings.DataCache, cacheOn);
 }
@@ -465,7 +448,7 @@ void CommandsTest::exitClosesTheWindow()
     // 退出 follows 刷新.
     QVERIFY(chooseFromMenuBar(*window, ui(window).N1->menu(), Qt::Key_F, 1));
     QVERIFY(!window->isVisible());
-    QVERIFY(m_messages.empty());
+    QVERIFY(messages().empty());
 }
 
 void CommandsTest::errorsReachingTheEventLoopAreShownAndTheApplicationGoesOn()
@@ -482,14 +465,15 @@ void CommandsTest::errorsReachingTheEventLoopAreShownAndTheApplicationGoesOn()
     QTRY_COMPARE(runs, 1);
     timer.start(0);
     QTRY_COMPARE(runs, 2);
-    QCOMPARE(m_messages.size(), std::size_t(2));
-    QCOMPARE(m_messages[0].text, QStringLiteral("数据库已锁定."));
-    QCOMPARE(m_messages[1].text, QStringLiteral("bad id."));
-    for (const MessageRequest &shown : m_messages) {
+    QCOMPARE(messages().size(), std::size_t(2));
+    QCOMPARE(messages()[0].text, QStringLiteral("数据库已锁定."));
+    QCOMPARE(messages()[1].text, QStringLiteral("bad id."));
+    for (const MessageRequest &shown : messages()) {
         QCOMPARE(shown.caption, applicationTitle());
         QCOMPARE(shown.icon, QMessageBox::Critical);
         QCOMPARE(shown.buttons, QMessageBox::StandardButtons(QMessageBox::Ok));
     }
+    m_fixture.messages().clear();
 }
 
 void CommandsTest::standardButtonsSpeakChinese()
@@ -515,9 +499,10 @@ void CommandsTest::guardedHandlersShowTheirErrorsAndTheApplicationGoesOn()
     QTest::mouseClick(&button, Qt::LeftButton);
     QTest::mouseClick(&button, Qt::LeftButton);
     QCOMPARE(presses, 2);
-    QCOMPARE(m_messages.size(), std::size_t(2));
-    QCOMPARE(m_messages[1].text, QStringLiteral("database is locked."));
-    QCOMPARE(m_messages[1].icon, QMessageBox::Critical);
+    QCOMPARE(messages().size(), std::size_t(2));
+    QCOMPARE(messages()[1].text, QStringLiteral("database is locked."));
+    QCOMPARE(messages()[1].icon, QMessageBox::Critical);
+    m_fixture.messages().clear();
 }
 
 int main(int argc, char *argv[])

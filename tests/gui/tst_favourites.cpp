@@ -106,58 +106,48 @@ private:
     void makeWindow();
     void postFault(const std::string &form);
     bool search(const QString &text);
-    QListView *tree() { return ui(m_window).itemTree; }
-    fs::path database() const { return m_folder->databaseFile(); }
-    bool waitForWorkers() { return testsupport::waitForWorkers(*m_window); }
+    Tfrm_main &window() { return m_fixture.window(); }
+    std::vector<QString> &messages() { return m_fixture.messages().texts; }
+    QListView *tree() { return ui(window()).itemTree; }
+    fs::path database() { return m_fixture.folder().databaseFile(); }
+    bool waitForWorkers() { return testsupport::waitForWorkers(window()); }
 
-    std::unique_ptr<sandbox::SandboxServer> m_sandbox;
+    SandboxedWindow m_fixture;
     std::unique_ptr<ReceivedLog> m_received;
-    std::unique_ptr<ProgramFolder> m_folder;
-    std::unique_ptr<RecordedMessages> m_messages;
-    std::unique_ptr<Tfrm_main> m_window;
 };
 
 void FavouritesTest::initTestCase()
 {
-    m_sandbox = startSuiteSandbox();
-    m_received = std::make_unique<ReceivedLog>(*m_sandbox);
+    m_fixture.startSuite();
+    m_received = std::make_unique<ReceivedLog>(m_fixture.sandbox());
 }
 
 void FavouritesTest::init()
 {
-    m_folder = std::make_unique<ProgramFolder>();
-    writeSandboxArchive(*m_folder, m_sandbox->baseUrl());
-    m_folder->createDatabase();
-    m_messages = std::make_unique<RecordedMessages>();
+    m_fixture.startTest();
 }
 
 void FavouritesTest::cleanup()
 {
-    m_window.reset();
-    postFault("clear=1");
-    m_messages.reset();
-    m_folder.reset();
-    verifyNoWindowLeft();
+    m_fixture.finishTest();
 }
 
 void FavouritesTest::makeWindow()
 {
-    m_window = openWindow(*m_folder);
-    QVERIFY(m_window);
-    ui(m_window).pnl_load->hide();
+    QVERIFY(m_fixture.openWindow());
     m_received->mark();
 }
 
 void FavouritesTest::postFault(const std::string &form)
 {
-    QVERIFY(postSandboxFault(m_sandbox->baseUrl(), form));
+    QVERIFY(postSandboxFault(m_fixture.sandbox().baseUrl(), form));
 }
 
 bool FavouritesTest::search(const QString &text)
 {
-    ui(m_window).E_Serch->setText(text);
-    QTest::mouseClick(ui(m_window).b_Srech, Qt::LeftButton);
-    return waitForGateway(*m_window) && tree()->model()->rowCount() > 0;
+    ui(window()).E_Serch->setText(text);
+    QTest::mouseClick(ui(window()).b_Srech, Qt::LeftButton);
+    return waitForGateway(window()) && tree()->model()->rowCount() > 0;
 }
 
 void FavouritesTest::favouritesAreAddedListedRemovedAndKept()
@@ -170,29 +160,29 @@ void FavouritesTest::favouritesAreAddedListedRemovedAndKept()
     click(tree()->viewport(), favouriteButton(1));  // a second add stores nothing more
     QCOMPARE(storedFavouriteIds(database()), (std::vector<std::string>{found[0], found[1]}));
 
-    QTest::mouseClick(ui(m_window).b_sc, Qt::LeftButton);
-    QVERIFY(ui(m_window).b_fshop->isVisible());
-    QVERIFY(!ui(m_window).pnl_PageControls->isEnabled());
+    QTest::mouseClick(ui(window()).b_sc, Qt::LeftButton);
+    QVERIFY(ui(window()).b_fshop->isVisible());
+    QVERIFY(!ui(window()).pnl_PageControls->isEnabled());
     QCOMPARE(rowIds(tree()), (std::vector<std::string>{found[0], found[1]}));
-    QVERIFY(m_window->Common().IsFavourite(found[0]) && m_window->Common().IsFavourite(found[1]));
+    QVERIFY(window().Common().IsFavourite(found[0]) && window().Common().IsFavourite(found[1]));
     QVERIFY(waitForWorkers());
     for (const std::string &id : {found[0], found[1]})
-        QVERIFY(fs::exists(m_folder->path() / "temp" / (id + ".jpg")));
+        QVERIFY(fs::exists(m_fixture.folder().path() / "temp" / (id + ".jpg")));
 
     click(tree()->viewport(), favouriteButton(0));
     QCOMPARE(rowIds(tree()), std::vector<std::string>{found[1]});
     QCOMPARE(storedFavouriteIds(database()), std::vector<std::string>{found[1]});
-    QVERIFY(m_messages->texts.empty());
+    QVERIFY(messages().empty());
 
     // Kept across a restart on the same folder, listed with what the database holds.
     TTaoBaoData kept;
-    kept = shownRecord(ui(m_window).itemTree, found[1]);
-    m_window.reset();
+    kept = shownRecord(ui(window()).itemTree, found[1]);
+    m_fixture.closeWindow();
     makeWindow();
-    QTest::mouseClick(ui(m_window).b_sc, Qt::LeftButton);
+    QTest::mouseClick(ui(window()).b_sc, Qt::LeftButton);
     QCOMPARE(rowIds(tree()), std::vector<std::string>{found[1]});
     TTaoBaoData listed;
-    listed = shownRecord(ui(m_window).itemTree, found[1]);
+    listed = shownRecord(ui(window()).itemTree, found[1]);
     QCOMPARE(listed.Title, kept.Title);
     QCOMPARE(listed.Price, kept.Price);
     QCOMPARE(listed.ShopClickUrl, kept.ShopClickUrl);
@@ -217,16 +207,16 @@ void FavouritesTest::listedFavouritesTakeEachFieldFromItsColumn()
     QFETCH(double, commission);
     QFETCH(QString, fanxian);
     QFETCH(double, cashBack);
-    const std::string picture = m_sandbox->baseUrl() + "/pic/90001_b.jpg";
+    const std::string picture = m_fixture.sandbox().baseUrl() + "/pic/90001_b.jpg";
     storeRow(database(), {"90001", "标题甲", "卖家乙", "http://click.example/丙",
                           "http://shop.example/丁", "23.45", yongjin.toStdString(), picture,
                           fanxian.toStdString(), "11", "12", "浙江 杭州", "13"});
     makeWindow();
-    QTest::mouseClick(ui(m_window).b_sc, Qt::LeftButton);
+    QTest::mouseClick(ui(window()).b_sc, Qt::LeftButton);
     QCOMPARE(rowIds(tree()), std::vector<std::string>{"90001"});
 
     TTaoBaoData listed;
-    listed = shownRecord(ui(m_window).itemTree, "90001");
+    listed = shownRecord(ui(window()).itemTree, "90001");
     QCOMPARE(listed.NumIid, std::string("90001"));
     QCOMPARE(listed.Title, std::string("标题甲"));
     QCOMPARE(listed.Nick, std::string("卖家乙"));
@@ -241,26 +231,26 @@ void FavouritesTest::listedFavouritesTakeEachFieldFromItsColumn()
     QCOMPARE(listed.Location, std::string("浙江 杭州"));
     QCOMPARE(listed.Volume, 13);
     QVERIFY(listed.HasPicture);
-    QVERIFY(m_window->Common().IsFavourite("90001"));
+    QVERIFY(window().Common().IsFavourite("90001"));
     QVERIFY(waitForWorkers());
-    QVERIFY(m_messages->texts.empty());
+    QVERIFY(messages().empty());
 }
 
 void FavouritesTest::leavingBeforeAnySearchReloadsTheStartUpList()
 {
     makeWindow();
-    m_window->trm_loadTimer();
-    QVERIFY(waitForGateway(*m_window));
+    window().trm_loadTimer();
+    QVERIFY(waitForGateway(window()));
     const std::vector<std::string> startUp = rowIds(tree());
     QVERIFY(!startUp.empty());
 
     m_received->mark();
-    QTest::mouseClick(ui(m_window).b_sc, Qt::LeftButton);
+    QTest::mouseClick(ui(window()).b_sc, Qt::LeftButton);
     QVERIFY(tree()->model()->rowCount() == 0);
-    QTest::mouseClick(ui(m_window).b_fshop, Qt::LeftButton);
-    QVERIFY(waitForGateway(*m_window));
+    QTest::mouseClick(ui(window()).b_fshop, Qt::LeftButton);
+    QVERIFY(waitForGateway(window()));
     QCOMPARE(rowIds(tree()), startUp);
-    QVERIFY(!ui(m_window).b_fshop->isVisible());
+    QVERIFY(!ui(window()).b_fshop->isVisible());
     std::vector<std::string> paths;
     for (const ReceivedRequest &request : m_received->since())
         if (!request.path.starts_with("/pic/"))
@@ -269,47 +259,47 @@ void FavouritesTest::leavingBeforeAnySearchReloadsTheStartUpList()
 
     // The start-up list has no pages: the page strip stays off, so a click on "下一页" asks
     // for nothing and the list stays.
-    QVERIFY(!ui(m_window).pnl_PageControls->isEnabled());
+    QVERIFY(!ui(window()).pnl_PageControls->isEnabled());
     m_received->mark();
-    QTest::mouseClick(ui(m_window).b_Pnext, Qt::LeftButton);
+    QTest::mouseClick(ui(window()).b_Pnext, Qt::LeftButton);
     QVERIFY(m_received->gateway().empty());
     QCOMPARE(rowIds(tree()), startUp);
-    QVERIFY(m_messages->texts.empty());
+    QVERIFY(messages().empty());
 }
 
 void FavouritesTest::searchesFromTheFavouritesViewLeaveIt()
 {
     makeWindow();
     // An empty view says so, and so does a search without a keyword.
-    QTest::mouseClick(ui(m_window).b_sc, Qt::LeftButton);
-    QCOMPARE(ui(m_window).L_Status->text(), QStringLiteral("还没有收藏的商品"));
+    QTest::mouseClick(ui(window()).b_sc, Qt::LeftButton);
+    QCOMPARE(ui(window()).L_Status->text(), QStringLiteral("还没有收藏的商品"));
     m_received->mark();
     QVERIFY(!search(QString()));
-    QCOMPARE(ui(m_window).L_Status->text(), QStringLiteral("请输入关键字"));
-    QVERIFY(ui(m_window).b_fshop->isVisible());
+    QCOMPARE(ui(window()).L_Status->text(), QStringLiteral("请输入关键字"));
+    QVERIFY(ui(window()).b_fshop->isVisible());
     QVERIFY(m_received->gateway().empty());
 
     QVERIFY(search(QStringLiteral("连衣裙")));
-    QVERIFY(!ui(m_window).b_fshop->isVisible());
+    QVERIFY(!ui(window()).b_fshop->isVisible());
     click(tree()->viewport(), favouriteButton(0));
     const TTaoBaoData stored = shownRecord(tree(), rowIds(tree())[0]);
 
     // 相近商品 on a favourite searches, and the list is no longer the favourites view: 返回 goes,
     // the page strip comes back, and 取消收藏 keeps the row.
-    QTest::mouseClick(ui(m_window).b_sc, Qt::LeftButton);
-    QVERIFY(ui(m_window).b_fshop->isVisible());
+    QTest::mouseClick(ui(window()).b_sc, Qt::LeftButton);
+    QVERIFY(ui(window()).b_fshop->isVisible());
     QCOMPARE(rowIds(tree()), std::vector<std::string>{stored.NumIid});
     click(tree()->viewport(), QPoint(300, 40), Qt::RightButton);
-    ui(m_window).Pop_MShop->hide();
+    ui(window()).Pop_MShop->hide();
     m_received->mark();
-    ui(m_window).N_Db->trigger();
-    QVERIFY(waitForGateway(*m_window));
+    ui(window()).N_Db->trigger();
+    QVERIFY(waitForGateway(window()));
     QCOMPARE(m_received->gateway().size(), std::size_t(1));
     QCOMPARE(QString::fromStdString(m_received->gateway()[0].param("keyword")),
              QString::fromStdString(SimilarItemsKeyword(stored.Title)).remove(u' '));
-    QVERIFY(!ui(m_window).b_fshop->isVisible());
-    QVERIFY(ui(m_window).pnl_PageControls->isEnabled());
-    QVERIFY(m_messages->texts.empty());
+    QVERIFY(!ui(window()).b_fshop->isVisible());
+    QVERIFY(ui(window()).pnl_PageControls->isEnabled());
+    QVERIFY(messages().empty());
     QVERIFY(waitForWorkers());
 }
 
@@ -320,39 +310,39 @@ void FavouritesTest::favouriteButtonFollowsTheStore()
     makeWindow();
     QVERIFY(search(QStringLiteral("连衣裙")));
     const std::string added = rowIds(tree())[0];
-    QVERIFY(!m_window->Common().IsFavourite(added));
+    QVERIFY(!window().Common().IsFavourite(added));
     click(tree()->viewport(), favouriteButton(0));
-    QVERIFY(m_window->Common().IsFavourite(added));
+    QVERIFY(window().Common().IsFavourite(added));
     QVERIFY(search(QStringLiteral("连衣")));
-    QVERIFY(m_window->Common().IsFavourite(added));
-    QTest::mouseClick(ui(m_window).b_sc, Qt::LeftButton);
+    QVERIFY(window().Common().IsFavourite(added));
+    QTest::mouseClick(ui(window()).b_sc, Qt::LeftButton);
     QCOMPARE(rowIds(tree()), std::vector<std::string>{added});
-    QVERIFY(m_window->Common().IsFavourite(added));
-    QTest::mouseClick(ui(m_window).b_fshop, Qt::LeftButton);
-    QVERIFY(waitForGateway(*m_window));
-    QVERIFY(m_window->Common().IsFavourite(added));
+    QVERIFY(window().Common().IsFavourite(added));
+    QTest::mouseClick(ui(window()).b_fshop, Qt::LeftButton);
+    QVERIFY(waitForGateway(window()));
+    QVERIFY(window().Common().IsFavourite(added));
     QVERIFY(waitForWorkers());
     makeWindow();
-    QVERIFY(m_window->Common().IsFavourite(added));
+    QVERIFY(window().Common().IsFavourite(added));
     QCOMPARE(storedFavouriteIds(database()), std::vector<std::string>{added});
-    QVERIFY(m_messages->texts.empty());
+    QVERIFY(messages().empty());
 }
 
 void FavouritesTest::leavingAfterASearchAsksAgainWithAFreshTimestamp()
 {
     makeWindow();
     QVERIFY(search(QStringLiteral("衬衫")));
-    QTest::mouseClick(ui(m_window).b_Pnext, Qt::LeftButton);
-    QVERIFY(waitForGateway(*m_window));
+    QTest::mouseClick(ui(window()).b_Pnext, Qt::LeftButton);
+    QVERIFY(waitForGateway(window()));
     const std::vector<std::string> shown = rowIds(tree());
     QVERIFY(!shown.empty());
     const ReceivedRequest asked = m_received->gateway().back();
 
-    QTest::mouseClick(ui(m_window).b_sc, Qt::LeftButton);
+    QTest::mouseClick(ui(window()).b_sc, Qt::LeftButton);
     QTest::qWait(1100);  // the timestamp counts whole seconds
     m_received->mark();
-    QTest::mouseClick(ui(m_window).b_fshop, Qt::LeftButton);
-    QVERIFY(waitForGateway(*m_window));
+    QTest::mouseClick(ui(window()).b_fshop, Qt::LeftButton);
+    QVERIFY(waitForGateway(window()));
 
     const std::vector<ReceivedRequest> again = m_received->gateway();
     QCOMPARE(again.size(), std::size_t(1));
@@ -361,8 +351,8 @@ void FavouritesTest::leavingAfterASearchAsksAgainWithAFreshTimestamp()
     QVERIFY(again[0].param("timestamp") > asked.param("timestamp"));
     QVERIFY(again[0].param("sign") != asked.param("sign"));
     QCOMPARE(rowIds(tree()), shown);
-    QCOMPARE(m_window->ItemList().session().pageNo(), 2);
-    QVERIFY(m_messages->texts.empty());
+    QCOMPARE(window().ItemList().session().pageNo(), 2);
+    QVERIFY(messages().empty());
 }
 
 void FavouritesTest::databaseFaultsAreShownAndLoseNothing_data()
@@ -389,15 +379,15 @@ void FavouritesTest::databaseFaultsAreShownAndLoseNothing()
     QVERIFY(search(QStringLiteral("连衣裙")));
     const std::vector<std::string> found = rowIds(tree());
     click(tree()->viewport(), favouriteButton(0));
-    QTest::mouseClick(ui(m_window).b_sc, Qt::LeftButton);
+    QTest::mouseClick(ui(window()).b_sc, Qt::LeftButton);
     QCOMPARE(rowIds(tree()), std::vector<std::string>{found[0]});
-    QTest::mouseClick(ui(m_window).b_fshop, Qt::LeftButton);
-    QVERIFY(waitForGateway(*m_window));
+    QTest::mouseClick(ui(window()).b_fshop, Qt::LeftButton);
+    QVERIFY(waitForGateway(window()));
     QCOMPARE(rowIds(tree()), found);
     // A fresh connection, as at the next start, meets the fault at its first statement.
-    m_window->Common().Favourites.reconnect(200);
+    window().Common().Favourites.reconnect(200);
 
-    const fs::path kept = m_folder->path() / "kept.db";
+    const fs::path kept = m_fixture.folder().path() / "kept.db";
     fs::copy_file(database(), kept);
     sqlite3 *locker = nullptr;
     if (fault == "missing") {
@@ -411,42 +401,42 @@ void FavouritesTest::databaseFaultsAreShownAndLoseNothing()
 
     // Adding another item fails, is shown and the window goes on.
     click(tree()->viewport(), favouriteButton(1));
-    QCOMPARE(m_messages->texts.size(), std::size_t(1));
-    QVERIFY2(m_messages->texts[0].startsWith(adding), qPrintable(m_messages->texts[0]));
+    QCOMPARE(messages().size(), std::size_t(1));
+    QVERIFY2(messages()[0].startsWith(adding), qPrintable(messages()[0]));
     QCOMPARE(tree()->model()->rowCount(), int(found.size()));
 
     // Listing shows the error, or the stored row when it can be read.
-    QTest::mouseClick(ui(m_window).b_sc, Qt::LeftButton);
-    QCOMPARE(m_messages->texts.size(), std::size_t(listed ? 1 : 2));
+    QTest::mouseClick(ui(window()).b_sc, Qt::LeftButton);
+    QCOMPARE(messages().size(), std::size_t(listed ? 1 : 2));
     if (!listed)
-        QVERIFY2(m_messages->texts[1].startsWith(QStringLiteral("收藏夹无法读取：")) ||
-                     m_messages->texts[1].startsWith(QStringLiteral("收藏夹数据库无法打开：")),
-                 qPrintable(m_messages->texts[1]));
+        QVERIFY2(messages()[1].startsWith(QStringLiteral("收藏夹无法读取：")) ||
+                     messages()[1].startsWith(QStringLiteral("收藏夹数据库无法打开：")),
+                 qPrintable(messages()[1]));
     QCOMPARE(rowIds(tree()),
              listed ? std::vector<std::string>{found[0]} : std::vector<std::string>{});
     if (listed) {
         // A removal the database refuses keeps the stored row: listed again, it is there.
         click(tree()->viewport(), favouriteButton(0));
-        QCOMPARE(m_messages->texts.size(), std::size_t(2));
-        QVERIFY2(m_messages->texts[1].startsWith(QStringLiteral("收藏夹无法删除：")),
-                 qPrintable(m_messages->texts[1]));
-        QTest::mouseClick(ui(m_window).b_sc, Qt::LeftButton);
+        QCOMPARE(messages().size(), std::size_t(2));
+        QVERIFY2(messages()[1].startsWith(QStringLiteral("收藏夹无法删除：")),
+                 qPrintable(messages()[1]));
+        QTest::mouseClick(ui(window()).b_sc, Qt::LeftButton);
         QCOMPARE(rowIds(tree()), std::vector<std::string>{found[0]});
     }
-    for (const QString &text : m_messages->texts)
+    for (const QString &text : messages())
         QVERIFY2(text.contains(sqlite), qPrintable(text));
 
-    QTest::mouseClick(ui(m_window).b_fshop, Qt::LeftButton);
-    QVERIFY(waitForGateway(*m_window));
+    QTest::mouseClick(ui(window()).b_fshop, Qt::LeftButton);
+    QVERIFY(waitForGateway(window()));
     QCOMPARE(rowIds(tree()), found);
     if (locker) {
         sqlite3_exec(locker, "rollback", nullptr, nullptr, nullptr);
         sqlite3_close(locker);
     }
-    m_window.reset();
+    m_fixture.closeWindow();
     QCOMPARE(storedFavouriteIds(fault == "missing" ? kept : database()),
              std::vector<std::string>{found[0]});
-    m_messages->texts.clear();
+    m_fixture.messages().clear();
 }
 
 void FavouritesTest::closingWhileWorkersDownloadLeavesNothingBehind_data()
@@ -461,27 +451,27 @@ void FavouritesTest::closingWhileWorkersDownloadLeavesNothingBehind()
     QFETCH(bool, cacheOn);
     makeWindow();
     if (cacheOn)
-        QVERIFY(switchDataCache(*m_window));
+        QVERIFY(switchDataCache(window()));
     QVERIFY(search(QStringLiteral("连衣裙")));
     QVERIFY(waitForWorkers());
     const std::vector<std::string> found = rowIds(tree());
-    const fs::path cache = m_folder->path() / "temp";
+    const fs::path cache = m_fixture.folder().path() / "temp";
     for (const std::string &id : {found[0], found[1], found[2]}) {
         fs::remove(cache / (id + ".jpg"));
         postFault("picture=" + id + "&kind=slow&delay_ms=20000");
     }
 
     // Three workers, each stalled in the middle of a picture.
-    const ItemQuery searched = m_window->ItemList().session().query();
+    const ItemQuery searched = window().ItemList().session().query();
     for (int i = 0; i < 3; ++i) {
-        m_window->LoadItemPage(searched);
-        QVERIFY(waitForGateway(*m_window));
+        window().LoadItemPage(searched);
+        QVERIFY(waitForGateway(window()));
     }
-    QCOMPARE(m_window->Common().Workers.size(), std::size_t(3));
+    QCOMPARE(window().Common().Workers.size(), std::size_t(3));
     QTest::qWait(200);
 
-    m_window->close();
-    m_window.reset();
+    window().close();
+    m_fixture.closeWindow();
     std::vector<std::string> left;
     for (const auto &entry : fs::directory_iterator(cache))
         left.push_back(entry.path().filename().string());
@@ -492,7 +482,7 @@ void FavouritesTest::closingWhileWorkersDownloadLeavesNothingBehind()
         for (const std::string &id : {found[0], found[1], found[2]})
             QVERIFY(name != id + ".jpg");
     }
-    QVERIFY(m_messages->texts.empty());
+    QVERIFY(messages().empty());
 }
 
 int main(int argc, char *argv[])

@@ -33,6 +33,7 @@
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
+#include <QTextDocument>
 #include <QToolTip>
 
 #include <httplib.h>
@@ -219,66 +220,58 @@ private:
     bool waitForWorkers();
     std::vector<std::string> indexIds();
     bool pictureStillFaulty(const std::string &id);
-    ItemSearch &search() { return m_window->ItemList(); }
+    Tfrm_main &window() { return m_fixture.window(); }
+    ItemSearch &search() { return window().ItemList(); }
     TItemTree &list() { return search().presenter(); }
-    QListView *tree() { return ui(m_window).itemTree; }
+    QListView *tree() { return ui(window()).itemTree; }
     ItemListModel &rows() { return search().model(); }
     void addRows(const std::vector<TTaoBaoData> &records);
     // Fetches the pictures of the rows with these ids as a page's downloads do (a cached one
     // is not fetched again) and waits until their thumbnails have reached the rows.
     void fetchPictures(const std::vector<std::string> &ids);
     QImage rowImage(int row);
-    fs::path cacheFile(const std::string &id) { return m_folder->path() / "temp" / (id + ".jpg"); }
+    fs::path cacheFile(const std::string &id)
+    {
+        return m_fixture.folder().path() / "temp" / (id + ".jpg");
+    }
 
-    std::unique_ptr<sandbox::SandboxServer> m_sandbox;
-    std::unique_ptr<ProgramFolder> m_folder;
-    std::unique_ptr<RecordedMessages> m_messages;
-    std::unique_ptr<Tfrm_main> m_window;
+    SandboxedWindow m_fixture;
     std::vector<QUrl> m_opened;
 };
 
 void ItemListTest::initTestCase()
 {
-    m_sandbox = startSuiteSandbox();
-    m_folder = std::make_unique<ProgramFolder>();
-    m_folder->writeArchive(protectedConfig(sandboxSettings(m_sandbox->baseUrl())),
-                           rowButtonPictures());
+    m_fixture.startSuite({}, rowButtonPictures());
     setBrowserOpener([this](const QUrl &url) { m_opened.push_back(url); });
 }
 
 void ItemListTest::init()
 {
     m_opened.clear();
-    std::error_code ignored;
-    fs::remove(m_folder->databaseFile(), ignored);
-    m_folder->createDatabase();
-    m_messages = std::make_unique<RecordedMessages>();
-    m_window = openWindow(*m_folder);
-    QVERIFY(m_window);
-    ui(m_window).pnl_load->hide();
+    QVERIFY(m_fixture.openWindow());
 }
 
 void ItemListTest::cleanup()
 {
-    finishWindowTest(m_window, m_messages, m_sandbox->baseUrl());
+    m_fixture.finishTest();
 }
 
 void ItemListTest::postFault(const std::string &form)
 {
-    QVERIFY(postSandboxFault(m_sandbox->baseUrl(), form));
+    QVERIFY(postSandboxFault(m_fixture.sandbox().baseUrl(), form));
 }
 
 bool ItemListTest::waitForWorkers()
 {
     // The workers of an item page are made when its answer arrives.
-    return testsupport::waitForGateway(*m_window) && testsupport::waitForWorkers(*m_window);
+    return testsupport::waitForGateway(window()) && testsupport::waitForWorkers(window());
 }
 
 std::vector<std::string> ItemListTest::indexIds()
 {
     HttpClient http;
     XmlDocument xml;
-    xml.load(http, m_window->Common().Settings.IndexUrl);
+    xml.load(http, window().Common().Settings.IndexUrl);
     std::vector<std::string> ids;
     for (const XmlElement &items : xml.documentElement().children("taobaoke_items"))
         for (const XmlElement &item : items.children("taobaoke_item"))
@@ -290,7 +283,7 @@ std::vector<std::string> ItemListTest::indexIds()
 // True while a one-time not-found fault set for the picture has not been used up.
 bool ItemListTest::pictureStillFaulty(const std::string &id)
 {
-    httplib::Client client(m_sandbox->baseUrl());
+    httplib::Client client(m_fixture.sandbox().baseUrl());
     const auto result = client.Get("/pic/" + id + "_b.jpg");
     return result && result->status == 404;
 }
@@ -308,7 +301,7 @@ void ItemListTest::fetchPictures(const std::vector<std::string> &ids)
 {
     std::vector<TDownPic> batch;
     for (const std::string &id : ids)
-        batch.push_back({id, m_sandbox->baseUrl() + "/pic/" + id});
+        batch.push_back({id, m_fixture.sandbox().baseUrl() + "/pic/" + id});
     search().pictures().start({batch});
     QVERIFY(waitForWorkers());
     QCoreApplication::processEvents();
@@ -336,7 +329,7 @@ void ItemListTest::buttonsShowNormalHoverAndPressedPictures()
     QFETCH(bool, favourite);
     addRows({record("11"), record("12")});
     if (favourite)
-        m_window->Common().Favourites.ids().append("12");
+        window().Common().Favourites.ids().append("12");
     const int picture = button == 2 && favourite ? 4 : button + 1;
     const QPoint inButton = buttonPlace(1, button);
 
@@ -620,8 +613,8 @@ void ItemListTest::sortingIsStableOnFourKeys()
     addRows(records);
     // The sort buttons share one direction: the first press sorts descending, the next
     // ascending. No button sorts by another key.
-    PictureButton *const buttons[] = {ui(m_window).b_xin, ui(m_window).b_jiage, ui(m_window).b_xiao,
-                                      ui(m_window).b_fan};
+    PictureButton *const buttons[] = {ui(window()).b_xin, ui(window()).b_jiage, ui(window()).b_xiao,
+                                      ui(window()).b_fan};
     if (key < 4) {
         for (int press = 0; press < (ascending ? 2 : 1); ++press)
             QTest::mouseClick(buttons[key], Qt::LeftButton);
@@ -666,7 +659,7 @@ void ItemListTest::twoRowsWithOneIdActOnTheUpperOne()
 void ItemListTest::previewFollowsTheThumbnails()
 {
     addRows({record("41"), record("42")});
-    Tfrm_imgframe *popup = m_window->ImgFrame();
+    Tfrm_imgframe *popup = window().ImgFrame();
     QVERIFY(popup && popup->isHidden());
     QCOMPARE(popup->size(), QSize(222, 222));
     QWidget *viewport = tree()->viewport();
@@ -700,7 +693,7 @@ void ItemListTest::previewFollowsTheThumbnails()
 void ItemListTest::previewGoesWhenThePointerOrTheWindowLeaves()
 {
     addRows({record("41"), record("42")});
-    Tfrm_imgframe *popup = m_window->ImgFrame();
+    Tfrm_imgframe *popup = window().ImgFrame();
     QWidget *viewport = tree()->viewport();
     const auto hover = [&] {
         sendMouse(viewport, QEvent::MouseMove, QPoint(40, 40));
@@ -714,12 +707,12 @@ void ItemListTest::previewGoesWhenThePointerOrTheWindowLeaves()
     QVERIFY(!list().PreviewNode().isValid());
     // The window goes to the background.
     hover();
-    m_window->activateWindow();
-    QVERIFY(QTest::qWaitForWindowActive(m_window.get()));
+    window().activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&window()));
     QWidget other;
     other.show();
     other.activateWindow();
-    QTRY_VERIFY(!m_window->isActiveWindow());
+    QTRY_VERIFY(!window().isActiveWindow());
     QTRY_VERIFY(popup->isHidden());
     other.hide();
     // A new page, or a new search's empty list.
@@ -817,7 +810,9 @@ void ItemListTest::titleTooltipShowsTheWholeTitle()
     QHelpEvent help(QEvent::ToolTip, overTitle, viewport->mapToGlobal(overTitle));
     QCoreApplication::sendEvent(viewport, &help);
     QTRY_VERIFY(QToolTip::isVisible());
-    QCOMPARE(QToolTip::text(), QString::fromStdString(item.Title));
+    // Shown as plain text, whatever markup the platform's title holds.
+    QCOMPARE(QToolTip::text(),
+             Qt::convertFromPlainText(QString::fromStdString(item.Title), Qt::WhiteSpaceNormal));
     // The screen reader reads the whole title too.
     QVERIFY(rows()
                 .data(rows().index(0), Qt::AccessibleTextRole)
@@ -845,7 +840,7 @@ void ItemListTest::previewShowsTheCachedPictureInItsFrame()
     const QColor colour(30, 160, 90);
     writeFile(cacheFile("51"), jpegOf(side, colour));
     addRows({record("51"), record("52")});
-    Tfrm_imgframe *popup = m_window->ImgFrame();
+    Tfrm_imgframe *popup = window().ImgFrame();
     sendMouse(tree()->viewport(), QEvent::MouseMove, QPoint(40, 40));
     // Only the part the popup shows is decoded.
     const QSize decoded(std::min(side, 220), std::min(side, 220));
@@ -879,7 +874,7 @@ void ItemListTest::previewDecodesAFileOnceAndANewDownloadAgain()
     writeFile(cacheFile("53"), firstBytes);
     const auto written = fs::last_write_time(cacheFile("53"));
     addRows({record("53")});
-    Tfrm_imgframe *popup = m_window->ImgFrame();
+    Tfrm_imgframe *popup = window().ImgFrame();
     const auto shownColour = [&] { return popup->img_pic->currentPicture().pixelColor(5, 5); };
     sendMouse(tree()->viewport(), QEvent::MouseMove, QPoint(40, 40));
     QVERIFY(near(shownColour(), first));
@@ -898,20 +893,20 @@ void ItemListTest::previewDecodesAFileOnceAndANewDownloadAgain()
 void ItemListTest::previewLeftFollowsTheWindow()
 {
     addRows({record("45"), record("46")});
-    Tfrm_imgframe *popup = m_window->ImgFrame();
+    Tfrm_imgframe *popup = window().ImgFrame();
     QWidget *viewport = tree()->viewport();
     // The window's client area at screen x 100: the item list's place in its panel, taken as a
     // place in the window, is at screen x 101.
-    const int frameLeft = m_window->geometry().x() - m_window->frameGeometry().x();
-    m_window->move(100 - frameLeft, 80);
-    QCOMPARE(m_window->mapToGlobal(QPoint(1, 26)).x(), 101);
+    const int frameLeft = window().geometry().x() - window().frameGeometry().x();
+    window().move(100 - frameLeft, 80);
+    QCOMPARE(window().mapToGlobal(QPoint(1, 26)).x(), 101);
     QCOMPARE(list().PreviewLeft(), 391);
     sendMouse(viewport, QEvent::MouseMove, QPoint(40, 40));
     QVERIFY(popup->isVisible());
     QCOMPARE(popup->x(), 391);
 
     // A move leaves the shown popup where it is; the next placement takes the new edge.
-    m_window->move(150 - frameLeft, 80);
+    window().move(150 - frameLeft, 80);
     QCOMPARE(list().PreviewLeft(), 441);
     QCOMPARE(popup->x(), 391);
     sendMouse(viewport, QEvent::MouseMove, QPoint(40, TItemTree::kRowHeight + 40));
@@ -921,19 +916,19 @@ void ItemListTest::previewLeftFollowsTheWindow()
 void ItemListTest::buttonsOpenAddressesAndKeepFavourites()
 {
     addRows({record("61"), record("62")});
-    const fs::path db = m_folder->path() / "data" / "data.db";
+    const fs::path db = m_fixture.folder().path() / "data" / "data.db";
     const int row = TItemTree::kRowHeight;
 
     click(tree()->viewport(), QPoint(630, row + 10), Qt::MiddleButton);
     click(tree()->viewport(), QPoint(630, row + 40), Qt::RightButton);
     QCOMPARE(m_opened.size(), std::size_t(2));
     QCOMPARE(m_opened[0].toString().toStdString(),
-             m_window->Common().Settings.FanXianUrl + "62" + "000150");
+             window().Common().Settings.FanXianUrl + "62" + "000150");
     QCOMPARE(m_opened[1].toString().toStdString(), record("62").ClickUrl);
     QVERIFY(!tree()->currentIndex().isValid());
     // The right press acted on the button, then opened the shop menu.
-    QVERIFY(ui(m_window).Pop_MShop->isVisible());
-    QTest::keyClick(ui(m_window).Pop_MShop, Qt::Key_Escape);
+    QVERIFY(ui(window()).Pop_MShop->isVisible());
+    QTest::keyClick(ui(window()).Pop_MShop, Qt::Key_Escape);
 
     click(tree()->viewport(), QPoint(630, row + 65));
     QCOMPARE(storedFavourites(db, "62"), 1);
@@ -965,13 +960,13 @@ void ItemListTest::rowButtonsActOnceForAClickAndForADoubleClick()
     QFETCH(int, button);
     QFETCH(bool, favourites);
     QFETCH(bool, twice);
-    const fs::path db = m_folder->path() / "data" / "data.db";
+    const fs::path db = m_fixture.folder().path() / "data" / "data.db";
     const std::vector<std::string> ids = {"81", "82", "83"};
     addRows({record(ids[0]), record(ids[1]), record(ids[2])});
     if (favourites) {
         for (int row = 0; row < 3; ++row)
             click(tree()->viewport(), buttonPlace(row, 2));
-        QTest::mouseClick(ui(m_window).b_sc, Qt::LeftButton);
+        QTest::mouseClick(ui(window()).b_sc, Qt::LeftButton);
         QVERIFY(waitForWorkers());
         QCOMPARE(rowIds(tree()), ids);
     }
@@ -986,7 +981,7 @@ void ItemListTest::rowButtonsActOnceForAClickAndForADoubleClick()
         opened.push_back(url.toString().toStdString());
     if (button == 0)
         QCOMPARE(opened,
-                 std::vector<std::string>{m_window->Common().Settings.FanXianUrl + "81000150"});
+                 std::vector<std::string>{window().Common().Settings.FanXianUrl + "81000150"});
     else if (button == 1)
         QCOMPARE(opened, std::vector<std::string>{record("81").ClickUrl});
     else
@@ -1001,7 +996,7 @@ void ItemListTest::rowButtonsActOnceForAClickAndForADoubleClick()
     QCOMPARE(storedFavourites(db, "81"), 0);
     QCOMPARE(storedFavourites(db, "82"), 1);
     QVERIFY(rows().rowOf("81") < 0 && rows().rowOf("82") >= 0);
-    QVERIFY(!m_window->Common().IsFavourite("81") && m_window->Common().IsFavourite("82"));
+    QVERIFY(!window().Common().IsFavourite("81") && window().Common().IsFavourite("82"));
 }
 
 void ItemListTest::favouriteButtonActsOnceWithinTheGapOfItsRow()
@@ -1009,7 +1004,7 @@ void ItemListTest::favouriteButtonActsOnceWithinTheGapOfItsRow()
     // The first press stores the item; a second within the gap would take it away again and
     // is ignored; one after the gap acts and removes it. Outside the favourites view its row
     // stays.
-    const fs::path db = m_folder->path() / "data" / "data.db";
+    const fs::path db = m_fixture.folder().path() / "data" / "data.db";
     addRows({record("87"), record("88")});
     QElapsedTimer sinceFirst;
     sinceFirst.start();
@@ -1035,9 +1030,9 @@ void ItemListTest::favouritesErrorIsShownAndEndsThePress()
 {
     addRows({record("71"), record("72")});
     QWidget *viewport = tree()->viewport();
-    QMenu *shopMenu = ui(m_window).Pop_MShop;
+    QMenu *shopMenu = ui(window()).Pop_MShop;
     QTest::mouseClick(viewport, Qt::RightButton, {}, QPoint(300, 40));
-    QCOMPARE(m_window->SelectedItem().NumIid, std::string("71"));
+    QCOMPARE(window().SelectedItem().NumIid, std::string("71"));
     QVERIFY(shopMenu->isVisible());
     QTest::keyClick(shopMenu, Qt::Key_Escape);
     QVERIFY(!shopMenu->isVisible());
@@ -1048,8 +1043,8 @@ void ItemListTest::favouritesErrorIsShownAndEndsThePress()
         return QMessageBox::Ok;
     });
     const auto restore = qScopeGuard([&previous] { setMessageHandler(std::move(previous)); });
-    fs::remove(m_folder->path() / "data" / "data.db");
-    m_window->Common().Favourites.reconnect(2000);
+    fs::remove(m_fixture.folder().path() / "data" / "data.db");
+    window().Common().Favourites.reconnect(2000);
     // A right press on the favourite button of the second row: the store fails, the error is
     // shown, and the press ends there, remembering nothing and opening no shop menu.
     QTest::mouseClick(viewport, Qt::RightButton, {}, buttonPlace(1, 2));
@@ -1057,7 +1052,7 @@ void ItemListTest::favouritesErrorIsShownAndEndsThePress()
     QVERIFY(!shown[0].text.isEmpty());
     QCOMPARE(shown[0].caption, applicationTitle());
     QCOMPARE(shown[0].icon, QMessageBox::Critical);
-    QCOMPARE(m_window->SelectedItem().NumIid, std::string("71"));
+    QCOMPARE(window().SelectedItem().NumIid, std::string("71"));
     QVERIFY(!shopMenu->isVisible());
     QCOMPARE(rowIds(tree()), (std::vector<std::string>{"71", "72"}));
 
@@ -1071,8 +1066,8 @@ void ItemListTest::favouritesErrorIsShownAndEndsThePress()
 
 void ItemListTest::whollyCachedBatchMakesNoRequest()
 {
-    m_window->LoadItemPage(ItemQuery::listAt(m_window->Common().Settings.IndexUrl));
-    QVERIFY(waitForGateway(*m_window));
+    window().LoadItemPage(ItemQuery::listAt(window().Common().Settings.IndexUrl));
+    QVERIFY(waitForGateway(window()));
     QVERIFY(waitForWorkers());
     const std::vector<std::string> ids = indexIds();
     QCOMPARE(tree()->model()->rowCount(), int(ids.size()));
@@ -1080,8 +1075,8 @@ void ItemListTest::whollyCachedBatchMakesNoRequest()
         QVERIFY(fs::exists(cacheFile(id)));
         postFault("picture=" + id + "&kind=not_found&times=1");
     }
-    m_window->LoadItemPage(ItemQuery::listAt(m_window->Common().Settings.IndexUrl));
-    QVERIFY(waitForGateway(*m_window));
+    window().LoadItemPage(ItemQuery::listAt(window().Common().Settings.IndexUrl));
+    QVERIFY(waitForGateway(window()));
     QVERIFY(waitForWorkers());
     QCoreApplication::processEvents();
     for (const std::string &id : ids)
@@ -1092,8 +1087,8 @@ void ItemListTest::whollyCachedBatchMakesNoRequest()
 
 void ItemListTest::rowsOutOfViewGetTheirThumbnailsFromTheDownloads()
 {
-    m_window->LoadItemPage(ItemQuery::listAt(m_window->Common().Settings.IndexUrl));
-    QVERIFY(waitForGateway(*m_window));
+    window().LoadItemPage(ItemQuery::listAt(window().Common().Settings.IndexUrl));
+    QVERIFY(waitForGateway(window()));
     QVERIFY(waitForWorkers());
     QCoreApplication::processEvents();
     const int last = rows().rowCount() - 1;
@@ -1102,7 +1097,7 @@ void ItemListTest::rowsOutOfViewGetTheirThumbnailsFromTheDownloads()
     // Never painted, the row already holds the thumbnail made from the cache file.
     QCOMPARE(row.picture, ItemListModel::Picture::Shown);
     TJpegImage picture;
-    QVERIFY(m_window->Common().LoadCachedPicture(row.record.NumIid, picture));
+    QVERIFY(window().Common().LoadCachedPicture(row.record.NumIid, picture));
     const QImage expected = MakeItemThumbnail(picture, TItemTree::kThumbnailSide);
     QCOMPARE(row.thumbnail, expected);
     QVERIFY(row.record.HasPicture);
@@ -1117,8 +1112,8 @@ void ItemListTest::rowsOutOfViewGetTheirThumbnailsFromTheDownloads()
 
 void ItemListTest::rowsInViewAreTheOnesTheDownloadsTakeFirst()
 {
-    m_window->LoadItemPage(ItemQuery::listAt(m_window->Common().Settings.IndexUrl));
-    QVERIFY(waitForGateway(*m_window));
+    window().LoadItemPage(ItemQuery::listAt(window().Common().Settings.IndexUrl));
+    QVERIFY(waitForGateway(window()));
     const auto idsOfRows = [this](int first, int count) {
         std::vector<std::string> ids;
         for (int i = first; i < first + count; ++i)
@@ -1132,18 +1127,18 @@ void ItemListTest::rowsInViewAreTheOnesTheDownloadsTakeFirst()
     // A wheel step or a scroll arrow moves the list by 24 pixels, whatever the rows' height.
     QCOMPARE(tree()->verticalScrollBar()->singleStep(), 24);
     tree()->viewport()->grab();
-    QCOMPARE(m_window->Common().OnScreen.ids(), idsOfRows(0, inView));
+    QCOMPARE(window().Common().OnScreen.ids(), idsOfRows(0, inView));
 
     tree()->setFocus();
     QTest::keyClick(tree(), Qt::Key_End);
     tree()->viewport()->grab();
     const int first = tree()->verticalScrollBar()->value() / TItemTree::kRowHeight;
-    QCOMPARE(m_window->Common().OnScreen.ids(), idsOfRows(first, count - first));
+    QCOMPARE(window().Common().OnScreen.ids(), idsOfRows(first, count - first));
 
     QVERIFY(waitForWorkers());
     search().showPage({});
     tree()->viewport()->grab();
-    QVERIFY(m_window->Common().OnScreen.ids().empty());
+    QVERIFY(window().Common().OnScreen.ids().empty());
 }
 
 void ItemListTest::pictureFaultFailsOnlyItsOwnJob_data()
@@ -1167,8 +1162,8 @@ void ItemListTest::pictureFaultFailsOnlyItsOwnJob()
     const std::vector<std::string> ids = indexIds();
     QVERIFY(ids.size() >= 3);
     postFault("picture=" + ids[1] + "&kind=" + kind.toStdString());
-    m_window->LoadItemPage(ItemQuery::listAt(m_window->Common().Settings.IndexUrl));
-    QVERIFY(waitForGateway(*m_window));
+    window().LoadItemPage(ItemQuery::listAt(window().Common().Settings.IndexUrl));
+    QVERIFY(waitForGateway(window()));
     QVERIFY(waitForWorkers());
     QCoreApplication::processEvents();
     QVERIFY(fs::exists(cacheFile(ids[0])));
@@ -1177,7 +1172,7 @@ void ItemListTest::pictureFaultFailsOnlyItsOwnJob()
     // only the faulty row keeps the stand-by picture.
     for (std::size_t i = 2; i < ids.size(); ++i)
         QVERIFY(fs::exists(cacheFile(ids[i])));
-    for (const auto &entry : fs::directory_iterator(m_folder->path() / "temp"))
+    for (const auto &entry : fs::directory_iterator(m_fixture.folder().path() / "temp"))
         QCOMPARE(entry.path().extension().string(), std::string(".jpg"));
     QCOMPARE(tree()->model()->rowCount(), int(ids.size()));
     QCOMPARE(rows().row(2).picture, ItemListModel::Picture::Shown);
@@ -1187,15 +1182,15 @@ void ItemListTest::newSearchWhileTheOldWorkerRuns()
 {
     const std::vector<std::string> first = indexIds();
     postFault("picture=" + first[0] + "&kind=slow&delay_ms=800");
-    m_window->LoadItemPage(ItemQuery::listAt(m_window->Common().Settings.IndexUrl));
-    QVERIFY(waitForGateway(*m_window));
+    window().LoadItemPage(ItemQuery::listAt(window().Common().Settings.IndexUrl));
+    QVERIFY(waitForGateway(window()));
     // The start-up list is shown and its worker is held up by the slow picture.
-    QVERIFY(testsupport::waitForGateway(*m_window));
-    m_window->LoadItemPage(ItemQuery::keywordSearch("连衣裙"));
-    QVERIFY(testsupport::waitForGateway(*m_window));
+    QVERIFY(testsupport::waitForGateway(window()));
+    window().LoadItemPage(ItemQuery::keywordSearch("连衣裙"));
+    QVERIFY(testsupport::waitForGateway(window()));
     const int shown = tree()->model()->rowCount();
     QVERIFY(shown > 0);
-    QVERIFY(m_window->Common().Workers.size() >= 1);
+    QVERIFY(window().Common().Workers.size() >= 1);
     QVERIFY(waitForWorkers());
     QCoreApplication::processEvents();
     // The old worker finished its batch; its repaint requests for rows gone did nothing.
@@ -1209,17 +1204,17 @@ void ItemListTest::shutdownWithWorkersNeverStartedOrStillRunning()
     const std::vector<std::string> ids = indexIds();
     postFault("picture=" + ids[0] + "&kind=not_found&times=1");
     postFault("picture=" + ids[1] + "&kind=slow&delay_ms=20000");
-    auto never = std::make_unique<TImgDown>(m_window->Common(), [](const std::string &) {});
-    never->AddJob({ids[0], m_sandbox->baseUrl() + "/pic/" + ids[0]});
-    TCommon &common = m_window->Common();
+    auto never = std::make_unique<TImgDown>(window().Common(), [](const std::string &) {});
+    never->AddJob({ids[0], m_fixture.sandbox().baseUrl() + "/pic/" + ids[0]});
+    TCommon &common = window().Common();
     common.AddWorker({never->ThreadId(), std::move(never)});
     auto running = std::make_unique<TImgDown>(common, [](const std::string &) {});
-    running->AddJob({ids[1], m_sandbox->baseUrl() + "/pic/" + ids[1]});
+    running->AddJob({ids[1], m_fixture.sandbox().baseUrl() + "/pic/" + ids[1]});
     TImgDown *started = running.get();
     common.AddWorker({running->ThreadId(), std::move(running)});
     started->Start();
     QTest::qWait(100);
-    m_window.reset();
+    m_fixture.closeWindow();
     QVERIFY(pictureStillFaulty(ids[0]));
     QVERIFY(!fs::exists(cacheFile(ids[1])));
 }
@@ -1247,13 +1242,13 @@ void ItemListTest::skinStaysTheSameUnderADarkDesktopPalette()
     const auto grab = [this] {
         if (QWidget *focused = QApplication::focusWidget())
             focused->clearFocus();
-        return m_window->grab().toImage();
+        return window().grab().toImage();
     };
     const QImage light = grab();
-    const QImage lightMenu = ui(m_window).Pop_MShop->grab().toImage();
-    ui(m_window).cb_paixu->showPopup();
-    const QImage lightList = ui(m_window).cb_paixu->view()->grab().toImage();
-    ui(m_window).cb_paixu->hidePopup();
+    const QImage lightMenu = ui(window()).Pop_MShop->grab().toImage();
+    ui(window()).cb_paixu->showPopup();
+    const QImage lightList = ui(window()).cb_paixu->view()->grab().toImage();
+    ui(window()).cb_paixu->hidePopup();
 
     // A dark desktop theme, as a platform theme hands it to the application.
     const QPalette desktop = QApplication::palette();
@@ -1269,33 +1264,28 @@ void ItemListTest::skinStaysTheSameUnderADarkDesktopPalette()
 
     // The open window does not follow the change, and a window opened under it looks the same.
     QCOMPARE(firstDifference(grab(), light), QString());
-    QCOMPARE(firstDifference(ui(m_window).Pop_MShop->grab().toImage(), lightMenu), QString());
-    m_window.reset();
-    m_window = openWindow(*m_folder);
-    QVERIFY(m_window);
-    ui(m_window).pnl_load->hide();
+    QCOMPARE(firstDifference(ui(window()).Pop_MShop->grab().toImage(), lightMenu), QString());
+    m_fixture.closeWindow();
+    QVERIFY(m_fixture.openWindow());
     addRows(rows);
     QCOMPARE(firstDifference(grab(), light), QString());
-    ui(m_window).cb_paixu->showPopup();
-    QCOMPARE(firstDifference(ui(m_window).cb_paixu->view()->grab().toImage(), lightList),
+    ui(window()).cb_paixu->showPopup();
+    QCOMPARE(firstDifference(ui(window()).cb_paixu->view()->grab().toImage(), lightList),
              QString());
-    ui(m_window).cb_paixu->hidePopup();
+    ui(window()).cb_paixu->hidePopup();
     // The rows are painted on plain white, also beside their texts.
     QCOMPARE(rowImage(1).pixelColor(280, 70), QColor(Qt::white));
 }
 
 void ItemListTest::screenshotOfTheItemList()
 {
-    m_window.reset();
-    ProgramFolder shipped;
-    shipped.writeArchive(protectedConfig(sandboxSettings(m_sandbox->baseUrl())), shippedPictures());
-    m_window = openWindow(shipped);
-    QVERIFY(m_window);
-    m_window->LoadCategoryLevel("0");
-    QVERIFY(waitForGateway(*m_window));
-    ui(m_window).E_Serch->setText(QStringLiteral("连衣裙"));
-    m_window->LoadItemPage(ItemQuery::keywordSearch("连衣裙"));
-    QVERIFY(waitForGateway(*m_window));
+    m_fixture.startTest({}, shippedPictures());
+    QVERIFY(m_fixture.openWindow());
+    window().LoadCategoryLevel("0");
+    QVERIFY(waitForGateway(window()));
+    ui(window()).E_Serch->setText(QStringLiteral("连衣裙"));
+    window().LoadItemPage(ItemQuery::keywordSearch("连衣裙"));
+    QVERIFY(waitForGateway(window()));
     QVERIFY(waitForWorkers());
     QCoreApplication::processEvents();
     QWidget *viewport = tree()->viewport();
@@ -1304,17 +1294,17 @@ void ItemListTest::screenshotOfTheItemList()
     sendMouse(viewport, QEvent::MouseMove, QPoint(40, 2 * TItemTree::kRowHeight + 40));
     QCoreApplication::processEvents();
 
-    QImage image = m_window->grab().toImage();
-    Tfrm_imgframe *popup = m_window->ImgFrame();
+    QImage image = window().grab().toImage();
+    Tfrm_imgframe *popup = window().ImgFrame();
     QVERIFY(popup->isVisible());
     QPainter painter(&image);
-    painter.drawImage(m_window->mapFromGlobal(popup->pos()), popup->grab().toImage());
+    painter.drawImage(window().mapFromGlobal(popup->pos()), popup->grab().toImage());
     painter.end();
     const QString folder = qEnvironmentVariable("QUENBO_SCREENSHOT_DIR");
     QVERIFY(!folder.isEmpty());
     QVERIFY(QDir().mkpath(folder));
     QVERIFY(image.save(folder + QStringLiteral("/item_list.png")));
-    m_window.reset();
+    m_fixture.closeWindow();
 }
 
 QTEST_MAIN(ItemListTest)

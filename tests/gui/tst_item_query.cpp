@@ -76,8 +76,6 @@ void ItemQueryTest::init()
 void ItemQueryTest::cleanup()
 {
     m_fixture.finishTest();
-    std::error_code ignored;
-    std::filesystem::remove_all(m_fixture.folder().path() / "temp", ignored);
 }
 
 void ItemQueryTest::postFault(const std::string &form)

@@ -107,9 +107,12 @@ void MainWindowTest::geometryFollowsTheResizeRule()
     QCOMPARE(ui(window).MenuBar->geometry(), QRect(0, 0, w, 22));
     QCOMPARE(ui(window).pnl_left->geometry(), QRect(1, 24, 205, h - 26));
     QCOMPARE(ui(window).pnl_top->geometry(), QRect(207, 24, w - 209, 40));
-    QCOMPARE(ui(window).pnl_bottom->geometry(), QRect(207, 66, w - 209, h - 90));
+    // The filter strip sits between the search strip and the list, which ends where it did.
+    QCOMPARE(window->findChild<QWidget *>(QStringLiteral("pnl_filter"))->geometry(),
+             QRect(207, 65, w - 209, 26));
+    QCOMPARE(ui(window).pnl_bottom->geometry(), QRect(207, 92, w - 209, h - 116));
     QCOMPARE(ui(window).pnl_Ttop->geometry(), QRect(1, 1, w - 211, 25));
-    QCOMPARE(ui(window).itemTree->geometry(), QRect(1, 26, w - 211, h - 117));
+    QCOMPARE(ui(window).itemTree->geometry(), QRect(1, 26, w - 211, h - 143));
     QCOMPARE(window->ItemList().presenter().Delegate().columnWidth(),
              ui(window).itemTree->width() - 20);
     // The keyword box gives up width before the search button leaves the strip.
@@ -197,14 +200,21 @@ void MainWindowTest::controlsHaveTheirDesignedTextsAndStates()
           ui(window).b_xiao, ui(window).b_fan, ui(window).b_fshop})
         QCOMPARE(button->focusPolicy(), Qt::StrongFocus);
     QList<QWidget *> chain;
-    for (QWidget *w = ui(window).b_sc; chain.size() < 14; w = w->nextInFocusChain())
+    for (QWidget *w = ui(window).b_sc; chain.size() < 20; w = w->nextInFocusChain())
         if (w->focusPolicy() & Qt::TabFocus)
             chain << w;
-    QCOMPARE(chain, (QList<QWidget *>{ui(window).b_sc, ui(window).vlefttree, ui(window).cb_paixu,
-                                      ui(window).E_Serch, ui(window).b_Srech, ui(window).b_xin,
-                                      ui(window).b_jiage, ui(window).b_xiao, ui(window).b_fan,
-                                      ui(window).b_fshop, ui(window).itemTree, ui(window).B_PFrist,
-                                      ui(window).cbox_pagecount, ui(window).b_Pnext}));
+    const auto named = [&](const char *name) {
+        return window->findChild<QWidget *>(QString::fromLatin1(name));
+    };
+    // The filter strip's controls follow the search button.
+    QCOMPARE(chain, (QList<QWidget *>{
+                        ui(window).b_sc,           ui(window).vlefttree,   ui(window).cb_paixu,
+                        ui(window).E_Serch,        ui(window).b_Srech,     named("E_MinPrice"),
+                        named("E_MaxPrice"),       named("cb_Tmall"),      named("cb_Coupon"),
+                        named("cb_FreeShipping"),  named("b_ClearFilter"), ui(window).b_xin,
+                        ui(window).b_jiage,        ui(window).b_xiao,      ui(window).b_fan,
+                        ui(window).b_fshop,        ui(window).itemTree,    ui(window).B_PFrist,
+                        ui(window).cbox_pagecount, ui(window).b_Pnext}));
 
     // The controls inside the skinned panels write in the window font too, once shown, and
     // so do the lists that the drop-down boxes open.
@@ -249,6 +259,8 @@ void MainWindowTest::menusHaveTheirCaptionsAndVisibility_data()
                         << "意见反馈" << true;
     QTest::newRow("N_Cashback") << "N_Cashback"
                                 << "返现购买" << true;
+    QTest::newRow("N_Coupon") << "N_Coupon"
+                              << "领券购买" << true;
     QTest::newRow("N_Db") << "N_Db"
                           << "相近商品" << true;
     QTest::newRow("N_CopyLink") << "N_CopyLink"
@@ -282,8 +294,9 @@ void MainWindowTest::menusHaveTheirCaptionsAndVisibility()
                                     window->findChild<QAction *>(QStringLiteral("N_Favourites")),
                                     ui(window).N3, ui(window).N5}));
     QCOMPARE(ui(window).Pop_MShop->actions(),
-             (QList<QAction *>{ui(window).N_Cashback, ui(window).N_Db, ui(window).N_CopyLink,
-                               ui(window).N_CopyTitle, ui(window).N10, ui(window).N_Goshop}));
+             (QList<QAction *>{ui(window).N_Cashback, ui(window).N_Coupon, ui(window).N_Db,
+                               ui(window).N_CopyLink, ui(window).N_CopyTitle, ui(window).N10,
+                               ui(window).N_Goshop}));
 }
 
 void MainWindowTest::pictureButtonsShowTheirStatePictures()

@@ -1,4 +1,5 @@
 #include "core/number_format.h"
+#include "core/price_promotion.h"
 #include "core/ucommon.h"
 #include "gui_test_support.h"
 #include "received_requests.h"
@@ -58,7 +59,6 @@ private slots:
     void aRefusalIsSaidInTheStatusLine();
 
 private:
-    void search(const QString &keyword);
     Tfrm_main &window() { return m_fixture.window(); }
     QListView *list() { return ui(window()).itemTree; }
 
@@ -86,16 +86,9 @@ void MaterialSearchTest::cleanup()
     m_addresses.reset();
 }
 
-void MaterialSearchTest::search(const QString &keyword)
-{
-    ui(window()).E_Serch->setText(keyword);
-    QTest::mouseClick(ui(window()).b_Srech, Qt::LeftButton);
-    QVERIFY(waitForGateway(window()));
-}
-
 void MaterialSearchTest::searchesPagesAndSortsWithTheMaterialSearch()
 {
-    search(QStringLiteral("连衣 裙"));
+    QVERIFY(searchFor(window(), QStringLiteral("连衣 裙")));
     std::vector<ReceivedRequest> asked = m_received->gateway();
     QCOMPARE(asked.size(), std::size_t(1));
     QCOMPARE(asked[0].param("method"), std::string(kMaterialSearch));
@@ -152,7 +145,7 @@ void MaterialSearchTest::searchesPagesAndSortsWithTheMaterialSearch()
     m_received->mark();
     QVERIFY(chooseEntry(ui(window()).cb_paixu, 1));
     QVERIFY(waitForGateway(window()));
-    search(QStringLiteral("包邮"));
+    QVERIFY(searchFor(window(), QStringLiteral("包邮")));
     QTest::mouseClick(ui(window()).b_Pnext, Qt::LeftButton);
     QVERIFY(waitForGateway(window()));
     asked = m_received->gateway();
@@ -163,11 +156,12 @@ void MaterialSearchTest::searchesPagesAndSortsWithTheMaterialSearch()
     QCOMPARE(asked[2].param("page_no"), std::string("2"));
     for (const ReceivedRequest &request : asked)
         QCOMPARE(request.param("sort"), std::string("final_promotion_price_asc"));
-    search(QStringLiteral("连衣裙"));
+    QVERIFY(searchFor(window(), QStringLiteral("连衣裙")));
     std::vector<double> prices;
     for (const std::string &id : rowIds(list())) {
         record = shownRecord(ui(window()).itemTree, id);
-        prices.push_back(std::stod(record.Price));
+        // The sandbox orders by the price after discounts, the one the row leads with.
+        prices.push_back(std::stod(MainPrice(record)));
     }
     QVERIFY(prices.size() > 1);
     QVERIFY(std::is_sorted(prices.begin(), prices.end()));
@@ -190,7 +184,7 @@ void MaterialSearchTest::searchesPagesAndSortsWithTheMaterialSearch()
 
 void MaterialSearchTest::favouritesKeepTheOpaqueId()
 {
-    search(QStringLiteral("连衣裙"));
+    QVERIFY(searchFor(window(), QStringLiteral("连衣裙")));
     const std::vector<std::string> found = rowIds(list());
     QVERIFY(found.size() > 1);
     window().ItemList().presenter().PressButton(list()->model()->index(1, 0), TItemTree::Favourite);
@@ -212,7 +206,7 @@ void MaterialSearchTest::favouritesKeepTheOpaqueId()
 
 void MaterialSearchTest::commandsWithoutTheOldFields()
 {
-    search(QStringLiteral("连衣裙"));
+    QVERIFY(searchFor(window(), QStringLiteral("连衣裙")));
     QVERIFY(list()->model()->rowCount() > 0);
 
     // The item's page and its cash-back page open at the sandbox's own addresses, which it
@@ -252,7 +246,7 @@ void MaterialSearchTest::aRefusalIsSaidInTheStatusLine()
 {
     // An ad zone the gateway does not know, as a mistyped setting would give.
     window().Common().Settings.AdzoneId = "999";
-    search(QStringLiteral("连衣裙"));
+    QVERIFY(searchFor(window(), QStringLiteral("连衣裙")));
     QCOMPARE(list()->model()->rowCount(), 0);
     QCOMPARE(ui(window()).L_Status->text(),
              QStringLiteral("搜索失败：Remote service error — "

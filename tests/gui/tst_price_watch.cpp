@@ -104,8 +104,6 @@ private slots:
     void theDropThresholdIsAskedForAndKept();
 
 private:
-    // Opens the window over the folder as it is, its first loading left to the test.
-    void openWindow();
     // Stores, as the favourite button does, items whose prices at kDay have dropped by a fifth,
     // risen, stayed, one stored at no price, one the sandbox no longer promotes and one of the
     // old numeric form; returns the dropped one's id.
@@ -114,24 +112,22 @@ private:
     void startUp();
     bool waitForCheck();
     std::vector<ReceivedRequest> infoCalls() const;
-    QAction *action(const char *name) { return m_window->findChild<QAction *>(name); }
-    QString statusText() { return ui(m_window).L_Status->text(); }
-    QListView *list() { return ui(m_window).itemTree; }
-    fs::path database() const { return m_folder->databaseFile(); }
+    Tfrm_main &window() { return m_fixture.window(); }
+    QAction *action(const char *name) { return window().findChild<QAction *>(name); }
+    QString statusText() { return ui(window()).L_Status->text(); }
+    QListView *list() { return ui(window()).itemTree; }
+    fs::path database() { return m_fixture.folder().databaseFile(); }
 
-    std::unique_ptr<sandbox::SandboxServer> m_sandbox;
+    SandboxedWindow m_fixture;
     std::unique_ptr<ReceivedLog> m_received;
-    std::unique_ptr<ProgramFolder> m_folder;
-    std::unique_ptr<RecordedMessages> m_messages;
-    std::unique_ptr<Tfrm_main> m_window;
     NotificationService m_service;
     QDBusConnection m_bus{QString()};
 };
 
 void PriceWatchTest::initTestCase()
 {
-    m_sandbox = startSuiteSandbox();
-    m_received = std::make_unique<ReceivedLog>(*m_sandbox);
+    m_fixture.startSuite({{"ItemMethod", kMaterialSearch}, {"AdzoneId", "10001"}});
+    m_received = std::make_unique<ReceivedLog>(m_fixture.sandbox());
     m_bus = QDBusConnection::connectToBus(QDBusConnection::SessionBus,
                                           QStringLiteral("notification-service"));
     QVERIFY2(m_bus.isConnected(), "the suite runs on a session bus (dbus-run-session)");
@@ -143,32 +139,19 @@ void PriceWatchTest::initTestCase()
 void PriceWatchTest::init()
 {
     m_service.shown.clear();
-    m_folder = std::make_unique<ProgramFolder>();
-    writeSandboxArchive(*m_folder, m_sandbox->baseUrl(),
-                        {{"ItemMethod", kMaterialSearch}, {"AdzoneId", "10001"}});
-    m_folder->createDatabase();
-    m_messages = std::make_unique<RecordedMessages>();
-    openWindow();
+    QVERIFY(m_fixture.openWindow());
 }
 
 void PriceWatchTest::cleanup()
 {
-    finishWindowTest(m_window, m_messages, m_sandbox->baseUrl());
-    m_folder.reset();
-}
-
-void PriceWatchTest::openWindow()
-{
-    m_window = testsupport::openWindow(*m_folder);
-    QVERIFY(m_window);
-    ui(m_window).pnl_load->hide();
+    m_fixture.finishTest();
 }
 
 std::string PriceWatchTest::storeFavourites()
 {
     // The sandbox answers at kDay's prices; the favourites were stored at other ones.
-    m_sandbox->setDay(kDay);
-    const sandbox::Catalogue &catalogue = m_sandbox->catalogue();
+    m_fixture.sandbox().setDay(kDay);
+    const sandbox::Catalogue &catalogue = m_fixture.sandbox().catalogue();
     std::vector<const sandbox::Item *> promoted;
     const sandbox::Item *gone = nullptr;
     for (const sandbox::Item &item : catalogue.items()) {
@@ -185,8 +168,8 @@ std::string PriceWatchTest::storeFavourites()
         record.Title = title;
         record.Nick = "某某旗舰店";
         record.Price = price;
-        record.PicUrl = m_sandbox->baseUrl() + "/pic/" + id;
-        m_window->Common().Favourites.add(record);
+        record.PicUrl = m_fixture.sandbox().baseUrl() + "/pic/" + id;
+        window().Common().Favourites.add(record);
     };
     const auto today = [&](std::size_t i) { return sandbox::priceFenOnDay(*promoted[i], kDay); };
     store(promoted[0]->opaqueId, "降价的连衣裙", yuan(today(0) * 5 / 4));
@@ -199,7 +182,7 @@ std::string PriceWatchTest::storeFavourites()
     std::vector<std::string> ids;
     for (const sandbox::Item *item : promoted)
         ids.push_back(item->opaqueId);
-    PriceHistory &history = m_window->Common().Favourites.history();
+    PriceHistory &history = window().Common().Favourites.history();
     const std::int64_t now = std::time(nullptr);
     for (int daysAgo = 3; daysAgo >= 1; --daysAgo) {
         std::vector<PriceReading> readings;
@@ -214,17 +197,17 @@ std::string PriceWatchTest::storeFavourites()
 void PriceWatchTest::startUp()
 {
     m_received->mark();
-    m_window->trm_loadTimer();
-    QVERIFY(waitForGateway(*m_window));
+    window().trm_loadTimer();
+    QVERIFY(waitForGateway(window()));
 }
 
 bool PriceWatchTest::waitForCheck()
 {
     // The timer that waits out the platform's call limit.
-    QTimer *ban = m_window->PriceWatch().findChild<QTimer *>(QStringLiteral("trm_priceBan"));
+    QTimer *ban = window().PriceWatch().findChild<QTimer *>(QStringLiteral("trm_priceBan"));
     if (!ban)
         return false;
-    return QTest::qWaitFor([&] { return m_window->GatewayIdle() && !ban->isActive(); }, 30000);
+    return QTest::qWaitFor([&] { return window().GatewayIdle() && !ban->isActive(); }, 30000);
 }
 
 std::vector<ReceivedRequest> PriceWatchTest::infoCalls() const
@@ -265,8 +248,8 @@ void PriceWatchTest::theFavouritesViewShowsTodaysPricesAndADropIsAnnouncedOnce()
                  m_service.shown[0].body.endsWith(QStringLiteral("（-20%）")),
              qPrintable(m_service.shown[0].body));
 
-    QTest::mouseClick(ui(m_window).b_sc, Qt::LeftButton);
-    QVERIFY(waitForWorkers(*m_window));
+    QTest::mouseClick(ui(window()).b_sc, Qt::LeftButton);
+    QVERIFY(waitForWorkers(window()));
     QCOMPARE(itemRows(list()).rowCount(), 6);
     const auto readOf = [&](const char *title) {
         const ItemListModel &rows = itemRows(list());
@@ -287,34 +270,35 @@ void PriceWatchTest::theFavouritesViewShowsTodaysPricesAndADropIsAnnouncedOnce()
     const QString folder = qEnvironmentVariable("QUENBO_SCREENSHOT_DIR");
     if (!folder.isEmpty()) {
         QVERIFY(QDir().mkpath(folder));
-        QVERIFY(m_window->grab().save(folder + QStringLiteral("/favourites_watch.png")));
+        QVERIFY(window().grab().save(folder + QStringLiteral("/favourites_watch.png")));
     }
 
     // A restart within six hours asks nothing and announces nothing again; the view still
     // shows what the last check found.
-    m_window.reset();
-    openWindow();
+    m_fixture.closeWindow();
+    QVERIFY(m_fixture.openWindow());
     startUp();
     QTest::qWait(300);
     QVERIFY(infoCalls().empty());
     QCOMPARE(m_service.shown.size(), std::size_t(1));
-    QTest::mouseClick(ui(m_window).b_sc, Qt::LeftButton);
+    QTest::mouseClick(ui(window()).b_sc, Qt::LeftButton);
     QVERIFY(readOf("降价的连衣裙").endsWith(QStringLiteral("（-20%）")));
 }
 
 void PriceWatchTest::theWindowStaysFreeWhileACheckWaits()
 {
     storeFavourites();
-    QVERIFY(postSandboxFault(m_sandbox->baseUrl(), std::string("path=/router/rest&method=") +
-                                                       kItemInfo + "&kind=slow&delay_ms=4000"));
+    QVERIFY(postSandboxFault(m_fixture.sandbox().baseUrl(),
+                             std::string("path=/router/rest&method=") + kItemInfo +
+                                 "&kind=slow&delay_ms=4000"));
     m_received->mark();
     action("N_CheckPrices")->trigger();
     QCOMPARE(statusText(), QStringLiteral("正在检查收藏的价格 …"));
     // The File menu opens while the call is held at the sandbox.
-    QMenu *file = ui(m_window).N1->menu();
-    file->popup(m_window->mapToGlobal(QPoint(10, 20)));
+    QMenu *file = ui(window()).N1->menu();
+    file->popup(window().mapToGlobal(QPoint(10, 20)));
     QVERIFY(QTest::qWaitForWindowExposed(file));
-    QVERIFY(!m_window->GatewayIdle());
+    QVERIFY(!window().GatewayIdle());
     const std::string today = "select count(*) from price_history where time > " +
                               std::to_string(std::time(nullptr) - 3600);
     QCOMPARE(count(database(), today), 0);
@@ -327,9 +311,9 @@ void PriceWatchTest::theWindowStaysFreeWhileACheckWaits()
 void PriceWatchTest::aCallLimitIsWaitedOutAndOtherFailuresAreSaid()
 {
     storeFavourites();
-    QVERIFY(postSandboxFault(m_sandbox->baseUrl(), std::string("path=/router/rest&method=") +
-                                                       kItemInfo +
-                                                       "&kind=rate_limit&delay_ms=1000&times=1"));
+    QVERIFY(postSandboxFault(m_fixture.sandbox().baseUrl(),
+                             std::string("path=/router/rest&method=") + kItemInfo +
+                                 "&kind=rate_limit&delay_ms=1000&times=1"));
     m_received->mark();
     action("N_CheckPrices")->trigger();
     QVERIFY(QTest::qWaitFor([&] { return statusText().contains(QStringLiteral("1 秒后可再试")); },
@@ -339,13 +323,14 @@ void PriceWatchTest::aCallLimitIsWaitedOutAndOtherFailuresAreSaid()
     QCOMPARE(statusText(), QStringLiteral("已检查 5 件收藏的价格"));
 
     // libcurl asks once more on a fresh connection when a kept one breaks before any byte.
-    QVERIFY(postSandboxFault(m_sandbox->baseUrl(), std::string("path=/router/rest&method=") +
-                                                       kItemInfo + "&kind=drop&times=2"));
+    QVERIFY(
+        postSandboxFault(m_fixture.sandbox().baseUrl(), std::string("path=/router/rest&method=") +
+                                                            kItemInfo + "&kind=drop&times=2"));
     action("N_CheckPrices")->trigger();
     QVERIFY(waitForCheck());
     QCOMPARE(statusText(), QStringLiteral("价格检查失败：连接中断"));
     // A press on the failure asks again, and the success clears it.
-    QTest::mouseClick(ui(m_window).L_Status, Qt::LeftButton);
+    QTest::mouseClick(ui(window()).L_Status, Qt::LeftButton);
     QVERIFY(waitForCheck());
     QCOMPARE(statusText(), QStringLiteral("已检查 5 件收藏的价格"));
 }
@@ -364,7 +349,7 @@ void PriceWatchTest::withoutANotificationServiceTheDropIsSaidInTheStatusLine()
 
 void PriceWatchTest::theDropThresholdIsAskedForAndKept()
 {
-    QCOMPARE(m_window->Common().Settings.DropPercent, 10);
+    QCOMPARE(window().Common().Settings.DropPercent, 10);
     // The dialog is answered as a user would: a new value typed, then OK.
     bool asked = false;
     QTimer::singleShot(0, [&] {
@@ -377,11 +362,11 @@ void PriceWatchTest::theDropThresholdIsAskedForAndKept()
     });
     action("N_DropAlert")->trigger();
     QVERIFY(asked);
-    QCOMPARE(m_window->Common().Settings.DropPercent, 25);
+    QCOMPARE(window().Common().Settings.DropPercent, 25);
     // Kept for the next start.
-    m_window.reset();
-    openWindow();
-    QCOMPARE(m_window->Common().Settings.DropPercent, 25);
+    m_fixture.closeWindow();
+    QVERIFY(m_fixture.openWindow());
+    QCOMPARE(window().Common().Settings.DropPercent, 25);
 }
 
 // The suite runs on a session bus of its own, where it serves the desktop's notifications

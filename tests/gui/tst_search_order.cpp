@@ -58,7 +58,6 @@ private slots:
     void aProxyModelBetweenModelAndViewPaintsAndReads();
 
 private:
-    void search(const QString &keyword);
     Tfrm_main &window() { return m_fixture.window(); }
     QListView *list() { return ui(window()).itemTree; }
 
@@ -82,16 +81,9 @@ void SearchOrderTest::cleanup()
     m_fixture.finishTest();
 }
 
-void SearchOrderTest::search(const QString &keyword)
-{
-    ui(window()).E_Serch->setText(keyword);
-    QTest::mouseClick(ui(window()).b_Srech, Qt::LeftButton);
-    QVERIFY(waitForGateway(window()));
-}
-
 void SearchOrderTest::aChoiceInTheSortBoxSearchesAgainFromPageOne()
 {
-    search(QStringLiteral("包邮"));
+    QVERIFY(searchFor(window(), QStringLiteral("包邮")));
     QTest::mouseClick(ui(window()).b_Pnext, Qt::LeftButton);
     QVERIFY(waitForGateway(window()));
     QCOMPARE(ui(window()).cbox_pagecount->currentText(), QStringLiteral("2"));
@@ -122,7 +114,7 @@ void SearchOrderTest::aChoiceInTheSortBoxSearchesAgainFromPageOne()
 
 void SearchOrderTest::aSortButtonsOrderHoldsAcrossThePages()
 {
-    search(QStringLiteral("包邮"));
+    QVERIFY(searchFor(window(), QStringLiteral("包邮")));
     // The first press sorts by price from high to low; the box then names no order of its own.
     QTest::mouseClick(ui(window()).b_jiage, Qt::LeftButton);
     QVERIFY(sortedByPrice(list(), false));
@@ -156,7 +148,7 @@ void SearchOrderTest::aSortButtonsOrderHoldsAcrossThePages()
 
 void SearchOrderTest::aProxyModelBetweenModelAndViewPaintsAndReads()
 {
-    search(QStringLiteral("包邮"));
+    QVERIFY(searchFor(window(), QStringLiteral("包邮")));
     QVERIFY(waitForWorkers(window()));
     QCoreApplication::processEvents();
     const ItemListModel &model = itemRows(list());

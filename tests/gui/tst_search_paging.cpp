@@ -125,84 +125,71 @@ private:
     void choosePageByKeys(const QString &page);
     // A keyword search through the edit box and the search button; true when rows came.
     bool search(const QString &text);
-    QListView *tree() { return ui(m_window).itemTree; }
-    const SearchSession &session() { return m_window->ItemList().session(); }
-    bool waitForWorkers() { return testsupport::waitForWorkers(*m_window); }
+    Tfrm_main &window() { return m_fixture.window(); }
+    std::vector<MessageRequest> &messages() { return m_fixture.messages().shown; }
+    QListView *tree() { return ui(window()).itemTree; }
+    const SearchSession &session() { return window().ItemList().session(); }
+    bool waitForWorkers() { return testsupport::waitForWorkers(window()); }
 
-    std::unique_ptr<sandbox::SandboxServer> m_sandbox;
+    SandboxedWindow m_fixture;
     std::unique_ptr<ReceivedLog> m_received;
-    std::unique_ptr<ProgramFolder> m_folder;
-    std::vector<MessageRequest> m_messages;
     std::vector<std::string> m_opened;
-    std::unique_ptr<Tfrm_main> m_window;
 };
 
 void SearchPagingTest::initTestCase()
 {
-    m_sandbox = startSuiteSandbox();
-    m_received = std::make_unique<ReceivedLog>(*m_sandbox);
-    setMessageHandler([this](const MessageRequest &request) {
-        m_messages.push_back(request);
-        return QMessageBox::Ok;
-    });
+    m_fixture.startSuite();
+    m_received = std::make_unique<ReceivedLog>(m_fixture.sandbox());
     setBrowserOpener([this](const QUrl &url) { m_opened.push_back(url.toString().toStdString()); });
 }
 
 void SearchPagingTest::init()
 {
-    m_messages.clear();
     m_opened.clear();
-    m_folder = std::make_unique<ProgramFolder>();
-    writeSandboxArchive(*m_folder, m_sandbox->baseUrl());
+    m_fixture.startTest();
 }
 
 void SearchPagingTest::cleanup()
 {
-    if (m_window)
-        ui(m_window).Pop_MShop->hide();
-    m_window.reset();
-    m_folder.reset();
-    verifyNoWindowLeft();
+    m_fixture.finishTest();
 }
 
 void SearchPagingTest::makeWindow()
 {
-    m_window = openWindow(*m_folder);
-    QVERIFY(m_window);
-    ui(m_window).pnl_load->hide();
+    QVERIFY(m_fixture.openWindow());
     m_received->mark();
 }
 
 bool SearchPagingTest::search(const QString &text)
 {
-    ui(m_window).E_Serch->setFocus();
-    ui(m_window).E_Serch->selectAll();
-    typeText(ui(m_window).E_Serch, text);
-    if (ui(m_window).E_Serch->text() != text)
+    ui(window()).E_Serch->setFocus();
+    ui(window()).E_Serch->selectAll();
+    typeText(ui(window()).E_Serch, text);
+    if (ui(window()).E_Serch->text() != text)
         return false;
-    QTest::mouseClick(ui(m_window).b_Srech, Qt::LeftButton);
-    return testsupport::waitForGateway(*m_window) && tree()->model()->rowCount() > 0;
+    QTest::mouseClick(ui(window()).b_Srech, Qt::LeftButton);
+    return testsupport::waitForGateway(window()) && tree()->model()->rowCount() > 0;
 }
 
 void SearchPagingTest::firstStartMakesItsSettingsAndLoadsInOrder()
 {
-    const fs::path settings = m_folder->path() / "config.ini";
+    const fs::path settings = m_fixture.folder().path() / "config.ini";
     QVERIFY(!fs::exists(settings));
-    m_window = std::make_unique<Tfrm_main>(appDir(*m_folder));
+    m_fixture.createWindow();
     QCOMPARE(readFile(settings), std::string("[config]\r\ndeltmp=true\r\n"));
-    QVERIFY(!m_window->Common().Settings.DataCache && !ui(m_window).N4->isChecked());
+    QVERIFY(!window().Common().Settings.DataCache && !ui(window()).N4->isChecked());
     m_received->mark();
 
-    m_window->show();
-    QTRY_VERIFY_WITH_TIMEOUT(!ui(m_window).pnl_load->isVisible(), 10000);
-    QVERIFY(!ui(m_window).trm_load->isActive());
-    QTRY_VERIFY_WITH_TIMEOUT(m_window->GatewayIdle() && m_received->pages().size() == 3, 10000);
+    window().show();
+    QTRY_VERIFY_WITH_TIMEOUT(!ui(window()).pnl_load->isVisible(), 10000);
+    QVERIFY(!ui(window()).trm_load->isActive());
+    QTRY_VERIFY_WITH_TIMEOUT(window().GatewayIdle() && m_received->pages().size() == 3, 10000);
     QCOMPARE(session().shown(),
-             std::optional(ItemQuery::listAt(m_window->Common().Settings.IndexUrl)));
+             std::optional(ItemQuery::listAt(window().Common().Settings.IndexUrl)));
     QVERIFY(tree()->model()->rowCount() > 0);
-    QVERIFY(ui(m_window).vlefttree->model()->rowCount() > 0);
-    QVERIFY(!ui(m_window).pnl_PageControls->isEnabled());
-    QVERIFY(m_messages.empty());
+    QVERIFY(ui(window()).vlefttree->model()->rowCount() > 0);
+    QVERIFY(!ui(window()).pnl_PageControls->isEnabled());
+    QVERIFY(messages().empty());
 
     // The start-up list and the top categories side by side, then, once both are shown, the
     // version file; pictures meanwhile.
@@ -215,11 +202,11 @@ void SearchPagingTest::firstStartMakesItsSettingsAndLoadsInOrder()
     QCOMPARE(m_received->gateway().front().param("parent_cid"), std::string("0"));
 
     QVERIFY(waitForWorkers());
-    const fs::path cache = m_window->Common().Cache.folder();
+    const fs::path cache = window().Common().Cache.folder();
     QVERIFY(filesIn(cache) > 0);
-    m_window.reset();
+    m_fixture.closeWindow();
     QCOMPARE(filesIn(cache), std::size_t(0));
-    Tfrm_main again(appDir(*m_folder));
+    Tfrm_main again(appDir(m_fixture.folder()));
     QVERIFY(!again.Common().Settings.DataCache);
 }
 
@@ -267,17 +254,17 @@ void SearchPagingTest::keywordSearchSendsTheTrimmedKeyword()
     QCOMPARE(session().query().mode, SearchMode::Keyword);
     // A new search starts the page list at 1.
     QCOMPARE(session().pageNo(), 1);
-    QCOMPARE(ui(m_window).cbox_pagecount->currentText(), QStringLiteral("1"));
+    QCOMPARE(ui(window()).cbox_pagecount->currentText(), QStringLiteral("1"));
     // A search whose first page the gateway refused leaves paging off.
-    QCOMPARE(ui(m_window).pnl_PageControls->isEnabled(), !sent.isEmpty());
-    QVERIFY(m_messages.empty());
+    QCOMPARE(ui(window()).pnl_PageControls->isEnabled(), !sent.isEmpty());
+    QVERIFY(messages().empty());
 
     // The button with an empty box starts nothing.
     m_received->mark();
-    ui(m_window).E_Serch->selectAll();
-    QTest::keyClick(ui(m_window).E_Serch, Qt::Key_Backspace);
-    QVERIFY(ui(m_window).E_Serch->text().isEmpty());
-    QTest::mouseClick(ui(m_window).b_Srech, Qt::LeftButton);
+    ui(window()).E_Serch->selectAll();
+    QTest::keyClick(ui(window()).E_Serch, Qt::Key_Backspace);
+    QVERIFY(ui(window()).E_Serch->text().isEmpty());
+    QTest::mouseClick(ui(window()).b_Srech, Qt::LeftButton);
     QVERIFY(m_received->pages().empty());
 }
 
@@ -285,17 +272,17 @@ void SearchPagingTest::newSearchStartsThePageListAtOne()
 {
     makeWindow();
     QVERIFY(search(QStringLiteral("包邮")));
-    QTest::mouseClick(ui(m_window).b_Pnext, Qt::LeftButton);
-    QTest::mouseClick(ui(m_window).b_Pnext, Qt::LeftButton);
-    QCOMPARE(ui(m_window).cbox_pagecount->currentText(), QStringLiteral("3"));
-    QVERIFY(waitForGateway(*m_window));
+    QTest::mouseClick(ui(window()).b_Pnext, Qt::LeftButton);
+    QTest::mouseClick(ui(window()).b_Pnext, Qt::LeftButton);
+    QCOMPARE(ui(window()).cbox_pagecount->currentText(), QStringLiteral("3"));
+    QVERIFY(waitForGateway(window()));
 
     m_received->mark();
     QVERIFY(search(QStringLiteral("正品")));
-    QCOMPARE(ui(m_window).cbox_pagecount->currentText(), QStringLiteral("1"));
-    QTest::mouseClick(ui(m_window).b_Pnext, Qt::LeftButton);
-    QCOMPARE(ui(m_window).cbox_pagecount->currentText(), QStringLiteral("2"));
-    QVERIFY(waitForGateway(*m_window));
+    QCOMPARE(ui(window()).cbox_pagecount->currentText(), QStringLiteral("1"));
+    QTest::mouseClick(ui(window()).b_Pnext, Qt::LeftButton);
+    QCOMPARE(ui(window()).cbox_pagecount->currentText(), QStringLiteral("2"));
+    QVERIFY(waitForGateway(window()));
 
     const std::vector<ReceivedRequest> requests = m_received->gateway();
     QCOMPARE(requests.size(), std::size_t(2));
@@ -312,58 +299,60 @@ void SearchPagingTest::pagingPastTheEndsIsRefusedWithoutARequest()
     const std::vector<std::string> shown = rowIds(tree());
 
     m_received->mark();
-    QTest::mouseClick(ui(m_window).B_PFrist, Qt::LeftButton);
-    QCOMPARE(m_messages.size(), std::size_t(1));
-    QCOMPARE(m_messages[0].text, QStringLiteral("第一页"));
-    QCOMPARE(m_messages[0].caption, applicationTitle());
-    QCOMPARE(m_messages[0].buttons, QMessageBox::StandardButtons(QMessageBox::Ok));
-    QVERIFY(m_messages[0].parent == m_window.get());
+    QTest::mouseClick(ui(window()).B_PFrist, Qt::LeftButton);
+    QCOMPARE(messages().size(), std::size_t(1));
+    QCOMPARE(messages()[0].text, QStringLiteral("第一页"));
+    QCOMPARE(messages()[0].caption, applicationTitle());
+    QCOMPARE(messages()[0].buttons, QMessageBox::StandardButtons(QMessageBox::Ok));
+    QVERIFY(messages()[0].parent == &window());
     QVERIFY(m_received->pages().empty());
     QCOMPARE(rowIds(tree()), shown);
 
     // The status line says how many items the search found, and the page list offers the
     // pages they fill, 40 to a page.
-    const QString status = ui(m_window).L_Status->text();
+    const QString status = ui(window()).L_Status->text();
     QVERIFY2(status.startsWith(QStringLiteral("共 ")) && status.endsWith(QStringLiteral(" 件")),
              qPrintable(status));
     const std::int64_t total = status.mid(2, status.size() - 4).remove(u',').toLongLong();
     const int pages = SearchSession::LastPageOf(total);
     QVERIFY2(pages > 2, qPrintable(status));
-    QCOMPARE(ui(m_window).cbox_pagecount->count(), pages);
-    QCOMPARE(ui(m_window).cbox_pagecount->itemText(pages - 1), QString::number(pages));
+    QCOMPARE(ui(window()).cbox_pagecount->count(), pages);
+    QCOMPARE(ui(window()).cbox_pagecount->itemText(pages - 1), QString::number(pages));
 
     choosePageByKeys(QString::number(pages));
     QCOMPARE(session().pageNo(), pages);
     QCOMPARE(m_received->gateway().back().param("page_no"), std::to_string(pages));
     QVERIFY(!rowIds(tree()).empty());
     // 下一页 is off on the last page.
-    QVERIFY(!ui(m_window).b_Pnext->isEnabled());
-    QVERIFY(ui(m_window).B_PFrist->isEnabled());
+    QVERIFY(!ui(window()).b_Pnext->isEnabled());
+    QVERIFY(ui(window()).B_PFrist->isEnabled());
     m_received->mark();
-    QTest::mouseClick(ui(m_window).b_Pnext, Qt::LeftButton);
-    QCOMPARE(m_messages.size(), std::size_t(1));
+    QTest::mouseClick(ui(window()).b_Pnext, Qt::LeftButton);
+    QCOMPARE(messages().size(), std::size_t(1));
+    m_fixture.messages().clear();
     QVERIFY(m_received->pages().empty());
     QCOMPARE(session().pageNo(), pages);
 
     // A page that fails moves nothing: the page list and 下一页 go on from the page shown before.
-    QTest::mouseClick(ui(m_window).B_PFrist, Qt::LeftButton);
-    QVERIFY(waitForGateway(*m_window));
-    QCOMPARE(ui(m_window).cbox_pagecount->currentText(), QString::number(pages - 1));
-    QVERIFY(ui(m_window).b_Pnext->isEnabled());
+    QTest::mouseClick(ui(window()).B_PFrist, Qt::LeftButton);
+    QVERIFY(waitForGateway(window()));
+    QCOMPARE(ui(window()).cbox_pagecount->currentText(), QString::number(pages - 1));
+    QVERIFY(ui(window()).b_Pnext->isEnabled());
     const std::vector<std::string> before = rowIds(tree());
-    QVERIFY(postSandboxFault(m_sandbox->baseUrl(), "path=/router/rest&kind=not_found&times=1"));
-    QTest::mouseClick(ui(m_window).B_PFrist, Qt::LeftButton);
+    QVERIFY(postSandboxFault(m_fixture.sandbox().baseUrl(),
+                             "path=/router/rest&kind=not_found&times=1"));
+    QTest::mouseClick(ui(window()).B_PFrist, Qt::LeftButton);
     // The rows stay while the page loads, and after it failed.
     QCOMPARE(rowIds(tree()), before);
-    QVERIFY(waitForGateway(*m_window));
-    QVERIFY2(ui(m_window).L_Status->text().startsWith(QStringLiteral("搜索失败")),
-             qPrintable(ui(m_window).L_Status->text()));
+    QVERIFY(waitForGateway(window()));
+    QVERIFY2(ui(window()).L_Status->text().startsWith(QStringLiteral("搜索失败")),
+             qPrintable(ui(window()).L_Status->text()));
     QCOMPARE(rowIds(tree()), before);
     QCOMPARE(session().pageNo(), pages - 1);
-    QCOMPARE(ui(m_window).cbox_pagecount->currentText(), QString::number(pages - 1));
+    QCOMPARE(ui(window()).cbox_pagecount->currentText(), QString::number(pages - 1));
     m_received->mark();
-    QTest::mouseClick(ui(m_window).b_Pnext, Qt::LeftButton);
-    QVERIFY(waitForGateway(*m_window));
+    QTest::mouseClick(ui(window()).b_Pnext, Qt::LeftButton);
+    QVERIFY(waitForGateway(window()));
     QCOMPARE(m_received->gateway().back().param("page_no"), std::to_string(pages));
 }
 
@@ -371,9 +360,9 @@ void SearchPagingTest::pageListLoadsThePageChosen()
 {
     makeWindow();
     QVERIFY(search(QStringLiteral("包邮")));
-    QTest::mouseClick(ui(m_window).b_Pnext, Qt::LeftButton);
-    QVERIFY(waitForGateway(*m_window));
-    PageComboBox *pages = ui(m_window).cbox_pagecount;
+    QTest::mouseClick(ui(window()).b_Pnext, Qt::LeftButton);
+    QVERIFY(waitForGateway(window()));
+    PageComboBox *pages = ui(window()).cbox_pagecount;
     const auto lastPageAsked = [this] { return m_received->gateway().back().param("page_no"); };
 
     // A click on "7" in the open list loads page 7, not the page shown before.
@@ -383,7 +372,7 @@ void SearchPagingTest::pageListLoadsThePageChosen()
     const QRect entry = view->visualRect(pages->model()->index(6, 0));
     QTest::mouseClick(view->viewport(), Qt::LeftButton, Qt::NoModifier, entry.center());
     QTRY_COMPARE(m_received->gateway().size(), std::size_t(1));
-    QVERIFY(waitForGateway(*m_window));
+    QVERIFY(waitForGateway(window()));
     QCOMPARE(lastPageAsked(), std::string("7"));
     QCOMPARE(session().pageNo(), 7);
     QCOMPARE(pages->currentText(), QStringLiteral("7"));
@@ -426,21 +415,21 @@ void SearchPagingTest::pageListLoadsThePageChosen()
     QCoreApplication::processEvents();
     QCOMPARE(pages->currentText(), QStringLiteral("12"));
     QVERIFY(m_received->gateway().empty());
-    QTest::mouseClick(ui(m_window).b_Pnext, Qt::LeftButton);
-    QVERIFY(waitForGateway(*m_window));
+    QTest::mouseClick(ui(window()).b_Pnext, Qt::LeftButton);
+    QVERIFY(waitForGateway(window()));
     QCOMPARE(lastPageAsked(), std::string("13"));
     QCOMPARE(pages->currentText(), QStringLiteral("13"));
 
     // Changing the sort list asks for nothing.
     m_received->mark();
-    ui(m_window).cb_paixu->setCurrentIndex(2);
+    ui(window()).cb_paixu->setCurrentIndex(2);
     QVERIFY(m_received->gateway().empty());
-    QVERIFY(m_messages.empty());
+    QVERIFY(messages().empty());
 }
 
 void SearchPagingTest::openPageList()
 {
-    PageComboBox *pages = ui(m_window).cbox_pagecount;
+    PageComboBox *pages = ui(window()).cbox_pagecount;
     QTest::mouseClick(pages, Qt::LeftButton);
     QTRY_VERIFY(pages->view()->isVisible());
     QVERIFY(QTest::qWaitForWindowExposed(pages->view()->window()));
@@ -451,7 +440,7 @@ void SearchPagingTest::openPageList()
 
 void SearchPagingTest::choosePageByKeys(const QString &page)
 {
-    PageComboBox *pages = ui(m_window).cbox_pagecount;
+    PageComboBox *pages = ui(window()).cbox_pagecount;
     const std::size_t before = m_received->gateway().size();
     pages->setFocus();
     QTest::keyClick(pages, Qt::Key_F4);
@@ -459,7 +448,7 @@ void SearchPagingTest::choosePageByKeys(const QString &page)
     QTest::keyClicks(pages->view(), page);
     QTest::keyClick(pages->view(), Qt::Key_Return);
     QTRY_COMPARE(m_received->gateway().size(), before + 1);
-    QVERIFY(waitForGateway(*m_window));
+    QVERIFY(waitForGateway(window()));
     QCOMPARE(pages->currentText(), page);
 }
 
@@ -469,7 +458,7 @@ void SearchPagingTest::sortButtonsShareOneDirection()
     QVERIFY(search(QStringLiteral("包邮")));
     QVERIFY(tree()->model()->rowCount() > 2);
     const std::vector<std::string> answered = rowIds(tree());
-    ui(m_window).cb_paixu->setCurrentIndex(3);
+    ui(window()).cb_paixu->setCurrentIndex(3);
     QCOMPARE(rowIds(tree()), answered);
 
     struct Press {
@@ -477,17 +466,17 @@ void SearchPagingTest::sortButtonsShareOneDirection()
         int key;
         bool ascending;
     };
-    const Press presses[] = {{ui(m_window).b_jiage, 1, false},
-                             {ui(m_window).b_jiage, 1, true},
-                             {ui(m_window).b_xin, 0, false},
-                             {ui(m_window).b_fan, 3, true},
-                             {ui(m_window).b_xiao, 2, false}};
+    const Press presses[] = {{ui(window()).b_jiage, 1, false},
+                             {ui(window()).b_jiage, 1, true},
+                             {ui(window()).b_xin, 0, false},
+                             {ui(window()).b_fan, 3, true},
+                             {ui(window()).b_xiao, 2, false}};
     for (const Press &press : presses) {
         QTest::mouseClick(press.button, Qt::LeftButton);
         std::vector<std::int64_t> values;
         for (const std::string &id : rowIds(tree())) {
             TTaoBaoData record;
-            record = shownRecord(ui(m_window).itemTree, id);
+            record = shownRecord(ui(window()).itemTree, id);
             values.push_back(sortValue(record, press.key));
         }
         QVERIFY(values.front() != values.back());
@@ -497,7 +486,7 @@ void SearchPagingTest::sortButtonsShareOneDirection()
             QVERIFY(std::is_sorted(values.rbegin(), values.rend()));
         // The button pressed shows the direction, the others nothing.
         for (PictureButton *button :
-             {ui(m_window).b_xin, ui(m_window).b_jiage, ui(m_window).b_xiao, ui(m_window).b_fan})
+             {ui(window()).b_xin, ui(window()).b_jiage, ui(window()).b_xiao, ui(window()).b_fan})
             QCOMPARE(button->arrow(), button != press.button ? PictureButton::Arrow::None
                                       : press.ascending      ? PictureButton::Arrow::Up
                                                              : PictureButton::Arrow::Down);
@@ -505,26 +494,26 @@ void SearchPagingTest::sortButtonsShareOneDirection()
 
     // A sort pressed while the next page loads sorts that page when it arrives, and the page
     // after it the same way.
-    QVERIFY(
-        postSandboxFault(m_sandbox->baseUrl(), "path=/router/rest&kind=slow&delay_ms=500&times=1"));
-    QTest::mouseClick(ui(m_window).b_Pnext, Qt::LeftButton);
+    QVERIFY(postSandboxFault(m_fixture.sandbox().baseUrl(),
+                             "path=/router/rest&kind=slow&delay_ms=500&times=1"));
+    QTest::mouseClick(ui(window()).b_Pnext, Qt::LeftButton);
     QVERIFY(session().loading());
-    QTest::mouseClick(ui(m_window).b_jiage, Qt::LeftButton);
-    QVERIFY(waitForGateway(*m_window));
+    QTest::mouseClick(ui(window()).b_jiage, Qt::LeftButton);
+    QVERIFY(waitForGateway(window()));
     std::vector<std::int64_t> prices;
     for (const std::string &id : rowIds(tree()))
         prices.push_back(sortValue(shownRecord(tree(), id), 1));
     QVERIFY(prices.size() > 2);
     QVERIFY(std::is_sorted(prices.begin(), prices.end()));
-    QCOMPARE(ui(m_window).b_jiage->arrow(), PictureButton::Arrow::Up);
-    QTest::mouseClick(ui(m_window).b_Pnext, Qt::LeftButton);
-    QVERIFY(waitForGateway(*m_window));
+    QCOMPARE(ui(window()).b_jiage->arrow(), PictureButton::Arrow::Up);
+    QTest::mouseClick(ui(window()).b_Pnext, Qt::LeftButton);
+    QVERIFY(waitForGateway(window()));
     prices.clear();
     for (const std::string &id : rowIds(tree()))
         prices.push_back(sortValue(shownRecord(tree(), id), 1));
     QVERIFY(prices.size() > 2 && prices.front() != prices.back());
     QVERIFY(std::is_sorted(prices.begin(), prices.end()));
-    QCOMPARE(ui(m_window).b_jiage->arrow(), PictureButton::Arrow::Up);
+    QCOMPARE(ui(window()).b_jiage->arrow(), PictureButton::Arrow::Up);
 }
 
 void SearchPagingTest::rightPressRemembersTheItemForTheShopMenu()
@@ -536,22 +525,22 @@ void SearchPagingTest::rightPressRemembersTheItemForTheShopMenu()
     const int row = TItemTree::kRowHeight;
 
     // Before any right press the shop command hands on an empty address, which opens nothing.
-    ui(m_window).N_Goshop->trigger();
+    ui(window()).N_Goshop->trigger();
     QVERIFY(m_opened.empty());
 
     click(list->viewport(), QPoint(300, row + 40), Qt::LeftButton);
-    QVERIFY(m_window->SelectedItem().NumIid.empty());
-    QVERIFY(!ui(m_window).Pop_MShop->isVisible());
+    QVERIFY(window().SelectedItem().NumIid.empty());
+    QVERIFY(!ui(window()).Pop_MShop->isVisible());
 
     click(list->viewport(), QPoint(300, row + 40), Qt::RightButton);
-    QCOMPARE(m_window->SelectedItem().NumIid, ids[1]);
-    QVERIFY(ui(m_window).Pop_MShop->isVisible());
-    ui(m_window).Pop_MShop->hide();
+    QCOMPARE(window().SelectedItem().NumIid, ids[1]);
+    QVERIFY(ui(window()).Pop_MShop->isVisible());
+    ui(window()).Pop_MShop->hide();
 
     click(list->viewport(), QPoint(300, row + 40), Qt::RightButton);
-    ui(m_window).Pop_MShop->hide();
-    ui(m_window).N_Goshop->trigger();
-    const std::string shop = m_window->SelectedItem().ShopClickUrl;
+    ui(window()).Pop_MShop->hide();
+    ui(window()).N_Goshop->trigger();
+    const std::string shop = window().SelectedItem().ShopClickUrl;
     QCOMPARE(m_opened, std::vector<std::string>{shop});
     HttpClient http;
     QVERIFY(http.get(shop).find("的店铺</title>") != std::string::npos);
@@ -562,8 +551,8 @@ void SearchPagingTest::similarItemsSearchesTheEndOfTheTitle()
     makeWindow();
     QVERIFY(search(QStringLiteral("包邮")));
     click(tree()->viewport(), QPoint(300, 40), Qt::RightButton);
-    ui(m_window).Pop_MShop->hide();
-    const std::string title = m_window->SelectedItem().Title;
+    ui(window()).Pop_MShop->hide();
+    const std::string title = window().SelectedItem().Title;
     // The longest blank-free piece of the title's end, so that the item itself is among the
     // answers (the gateway drops the blanks of a keyword).
     const std::string end = TCommon::SimilarKeyword(title);
@@ -574,21 +563,21 @@ void SearchPagingTest::similarItemsSearchesTheEndOfTheTitle()
         if (word.size() > keyword.size())
             keyword = word;
     QVERIFY(!keyword.empty());
-    QVERIFY(ui(m_window).N_Db->isVisible() && ui(m_window).N_Db->isEnabled());
+    QVERIFY(ui(window()).N_Db->isVisible() && ui(window()).N_Db->isEnabled());
 
     choosePageByKeys("3");
     m_received->mark();
-    ui(m_window).N_Db->trigger();
-    QVERIFY(waitForGateway(*m_window));
+    ui(window()).N_Db->trigger();
+    QVERIFY(waitForGateway(window()));
     const std::vector<ReceivedRequest> requests = m_received->gateway();
     QCOMPARE(requests.size(), std::size_t(1));
     QCOMPARE(requests[0].param("keyword"), keyword);
     QCOMPARE(requests[0].param("page_no"), std::string("1"));
-    QCOMPARE(ui(m_window).E_Serch->text().toStdString(), keyword);
+    QCOMPARE(ui(window()).E_Serch->text().toStdString(), keyword);
     QCOMPARE(session().query().mode, SearchMode::Keyword);
-    QVERIFY(ui(m_window).pnl_PageControls->isEnabled());
+    QVERIFY(ui(window()).pnl_PageControls->isEnabled());
     const std::vector<std::string> ids = rowIds(tree());
-    QVERIFY(std::find(ids.begin(), ids.end(), m_window->SelectedItem().NumIid) != ids.end());
+    QVERIFY(std::find(ids.begin(), ids.end(), window().SelectedItem().NumIid) != ids.end());
 }
 
 int main(int argc, char *argv[])

@@ -38,51 +38,44 @@ private slots:
 private:
     // The window over a program folder whose archive points at base, with the settings given
     // in place of the sandbox's, its start-up loading run to the end.
-    bool openOver(const std::string &base, const std::map<std::string, std::string> &settings = {});
+    bool openOver(const std::string &base, std::map<std::string, std::string> settings = {});
+    Tfrm_main &window() { return m_fixture.window(); }
     // Whether every row of the list shows its own picture, once the thumbnails made have
     // reached the rows.
-    bool everyRowHasItsPicture() const;
+    bool everyRowHasItsPicture();
     void saveScreenshot(const QString &name, const QRect &area = QRect(0, 0, -1, -1));
 
-    std::unique_ptr<sandbox::SandboxServer> m_sandbox;
+    SandboxedWindow m_fixture;
     std::unique_ptr<NginxInFront> m_nginx;
-    std::unique_ptr<ProgramFolder> m_folder;
-    std::unique_ptr<RecordedMessages> m_messages;
-    std::unique_ptr<Tfrm_main> m_window;
 };
 
 void SecureLinkTest::initTestCase()
 {
-    m_sandbox = startSuiteSandbox();
-    m_nginx = std::make_unique<NginxInFront>(m_sandbox->baseUrl(), true);
+    m_fixture.startSuite();
+    m_nginx = std::make_unique<NginxInFront>(m_fixture.sandbox().baseUrl(), true);
     QVERIFY2(m_nginx->ready(), "nginx did not start in front of the sandbox");
 }
 
 void SecureLinkTest::cleanup()
 {
-    m_window.reset();
-    m_folder.reset();
-    finishWindowTest(m_window, m_messages, m_sandbox->baseUrl());
+    m_fixture.finishTest();
 }
 
-bool SecureLinkTest::openOver(const std::string &base,
-                              const std::map<std::string, std::string> &settings)
+bool SecureLinkTest::openOver(const std::string &base, std::map<std::string, std::string> settings)
 {
-    m_folder = std::make_unique<ProgramFolder>();
-    writeSandboxArchive(*m_folder, base, settings);
-    m_folder->createDatabase();
-    m_messages = std::make_unique<RecordedMessages>();
-    m_window = openWindow(*m_folder);
-    if (!m_window)
+    // Every address in the archive leads to base; the settings given are kept over them.
+    settings.merge(sandboxSettings(base));
+    m_fixture.startTest(settings);
+    if (!m_fixture.openWindow())
         return false;
-    m_window->trm_loadTimer();
-    return waitForGateway(*m_window) && waitForWorkers(*m_window);
+    window().trm_loadTimer();
+    return waitForGateway(window()) && waitForWorkers(window());
 }
 
-bool SecureLinkTest::everyRowHasItsPicture() const
+bool SecureLinkTest::everyRowHasItsPicture()
 {
     QCoreApplication::processEvents();
-    const ItemListModel &rows = itemRows(ui(m_window).itemTree);
+    const ItemListModel &rows = itemRows(ui(window()).itemTree);
     for (int i = 0; i < rows.rowCount(); ++i)
         if (rows.row(i).picture != ItemListModel::Picture::Shown)
             return false;
@@ -95,7 +88,7 @@ void SecureLinkTest::saveScreenshot(const QString &name, const QRect &area)
     const QString folder = qEnvironmentVariable("QUENBO_SCREENSHOT_DIR");
     QVERIFY(!folder.isEmpty());
     QVERIFY(QDir().mkpath(folder));
-    QVERIFY(m_window->grab(area).save(folder + u'/' + name));
+    QVERIFY(window().grab(area).save(folder + u'/' + name));
 }
 
 void SecureLinkTest::searchAndPagesOverHttp2ShareOnePictureConnection()
@@ -103,15 +96,15 @@ void SecureLinkTest::searchAndPagesOverHttp2ShareOnePictureConnection()
     const ScopedEnvironment authority("CURL_CA_BUNDLE", m_nginx->certificate());
     QVERIFY(openOver(m_nginx->baseUrl()));
     QVERIFY(QTest::qWaitFor([this] { return everyRowHasItsPicture(); }, 5000));
-    QVERIFY(ui(m_window).L_Status->text().isEmpty());
+    QVERIFY(ui(window()).L_Status->text().isEmpty());
 
-    ui(m_window).E_Serch->setText(QStringLiteral("纯棉"));
-    ui(m_window).b_Srech->click();
-    QVERIFY(waitForGateway(*m_window) && waitForWorkers(*m_window));
-    QCOMPARE(itemRows(ui(m_window).itemTree).rowCount(), 40);
+    ui(window()).E_Serch->setText(QStringLiteral("纯棉"));
+    ui(window()).b_Srech->click();
+    QVERIFY(waitForGateway(window()) && waitForWorkers(window()));
+    QCOMPARE(itemRows(ui(window()).itemTree).rowCount(), 40);
     QVERIFY(QTest::qWaitFor([this] { return everyRowHasItsPicture(); }, 5000));
-    ui(m_window).b_Pnext->click();
-    QVERIFY(waitForGateway(*m_window) && waitForWorkers(*m_window));
+    ui(window()).b_Pnext->click();
+    QVERIFY(waitForGateway(window()) && waitForWorkers(window()));
     QVERIFY(QTest::qWaitFor([this] { return everyRowHasItsPicture(); }, 5000));
     saveScreenshot(QStringLiteral("secure_search.png"));
 
@@ -140,7 +133,7 @@ void SecureLinkTest::eachFailureIsSaidForWhatItIs_data()
     }
     const QString closed = QStringLiteral("http://127.0.0.1:%1").arg(closedPort);
     const QString nginx = QString::fromStdString(m_nginx->baseUrl());
-    const QString sandbox = QString::fromStdString(m_sandbox->baseUrl());
+    const QString sandbox = QString::fromStdString(m_fixture.sandbox().baseUrl());
     // nginx's certificate, with no authority that signed it trusted.
     QTest::newRow("certificate") << nginx << QString() << QString() << QString()
                                  << QStringLiteral("服务器证书无法验证") << true;
@@ -176,7 +169,7 @@ void SecureLinkTest::eachFailureIsSaidForWhatItIs()
     }
     if (!fault.isEmpty())
         for (const char *path : {"/router/rest", "/index.xml"})
-            QVERIFY(postSandboxFault(m_sandbox->baseUrl(),
+            QVERIFY(postSandboxFault(m_fixture.sandbox().baseUrl(),
                                      "path=" + std::string(path) + "&" + fault.toStdString()));
     std::map<std::string, std::string> settings;
     if (!secret.isEmpty())
@@ -185,14 +178,14 @@ void SecureLinkTest::eachFailureIsSaidForWhatItIs()
 
     // The newest failure is in the line, and every failure standing in its tooltip, which a
     // screen reader reads as the line's description.
-    const QLabel &status = *ui(m_window).L_Status;
+    const QLabel &status = *ui(window()).L_Status;
     QVERIFY2(status.text().contains(u'：' + said), qPrintable(status.text()));
     QCOMPARE(status.toolTip(), status.accessibleDescription());
     QVERIFY2(status.toolTip().contains(QStringLiteral("分类载入失败：") + said),
              qPrintable(status.toolTip()));
     QCOMPARE(status.toolTip().contains(QStringLiteral("推荐商品载入失败：") + said),
              startupListFails);
-    const QRect line(status.mapTo(m_window.get(), QPoint(0, 0)), status.size());
+    const QRect line(status.mapTo(&window(), QPoint(0, 0)), status.size());
     saveScreenshot(
         QStringLiteral("status_%1.png").arg(QString::fromLatin1(QTest::currentDataTag())),
         line.adjusted(-6, -6, 6, 6));

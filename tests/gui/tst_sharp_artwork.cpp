@@ -33,8 +33,9 @@ private slots:
     void itemRowsAndCategoriesDrawTheTwinsPixelForPixel();
 
 private:
-    std::unique_ptr<sandbox::SandboxServer> m_sandbox;
-    std::unique_ptr<Tfrm_main> m_window;
+    Tfrm_main &window() { return m_fixture.window(); }
+
+    SandboxedWindow m_fixture;
 };
 
 namespace {
@@ -95,13 +96,12 @@ int opaquePixelsDiffering(const QImage &shot, QPoint at, const QImage &picture)
 void SharpArtworkTest::initTestCase()
 {
     QCOMPARE(qApp->devicePixelRatio(), 2.0);
-    m_sandbox = startSuiteSandbox();
+    m_fixture.startSuite();
 }
 
 void SharpArtworkTest::cleanup()
 {
-    m_window.reset();
-    verifyNoWindowLeft();
+    m_fixture.finishTest();
 }
 
 void SharpArtworkTest::windowPicturesComeFromTheTwinsWhereTheArchiveHasThem_data()
@@ -117,14 +117,12 @@ void SharpArtworkTest::windowPicturesComeFromTheTwinsWhereTheArchiveHasThem()
 {
     QFETCH(Twins, twins);
     QFETCH(qreal, ratio);
-    ProgramFolder folder;
-    folder.writeArchive(protectedConfig(sandboxSettings("http://127.0.0.1:1")),
-                        packedPictures(twins));
-    m_window = openWindow(folder);
-    QVERIFY(m_window);
-    const std::unique_ptr<TZipFile> zip = folder.openArchive();
+    // The test asks for nothing: the archive's addresses lead nowhere.
+    m_fixture.startTest(sandboxSettings("http://127.0.0.1:1"), packedPictures(twins));
+    QVERIFY(m_fixture.openWindow());
+    const std::unique_ptr<TZipFile> zip = m_fixture.folder().openArchive();
 
-    const WindowControls controls = ui(m_window);
+    const WindowControls controls = ui(window());
     const std::pair<PictureButton *, const char *> buttons[] = {
         {controls.b_xin, "xin"},     {controls.b_jiage, "jia"}, {controls.b_xiao, "xiao"},
         {controls.b_fan, "fan"},     {controls.b_sc, "B_sc"},   {controls.b_Srech, "b_serch"},
@@ -159,25 +157,20 @@ void SharpArtworkTest::windowPicturesComeFromTheTwinsWhereTheArchiveHasThem()
 
 void SharpArtworkTest::itemRowsAndCategoriesDrawTheTwinsPixelForPixel()
 {
-    ProgramFolder folder;
-    folder.writeArchive(protectedConfig(sandboxSettings(m_sandbox->baseUrl())),
-                        packedPictures(Twins::Packed));
-    folder.createDatabase();
-    RecordedMessages messages;
-    m_window = openWindow(folder);
-    QVERIFY(m_window);
-    m_window->LoadCategoryLevel("0");
-    QVERIFY(waitForGateway(*m_window));
-    m_window->LoadItemPage(ItemQuery::keywordSearch("连衣裙"));
-    QVERIFY(waitForGateway(*m_window));
-    QVERIFY(waitForWorkers(*m_window));
+    m_fixture.startTest({}, packedPictures(Twins::Packed));
+    QVERIFY(m_fixture.openWindow());
+    window().LoadCategoryLevel("0");
+    QVERIFY(waitForGateway(window()));
+    window().LoadItemPage(ItemQuery::keywordSearch("连衣裙"));
+    QVERIFY(waitForGateway(window()));
+    QVERIFY(waitForWorkers(window()));
     QCoreApplication::processEvents();
-    if (!messages.texts.empty())
-        QFAIL(qPrintable(messages.texts.front()));
-    const std::unique_ptr<TZipFile> zip = folder.openArchive();
+    if (!m_fixture.messages().texts.empty())
+        QFAIL(qPrintable(m_fixture.messages().texts.front()));
+    const std::unique_ptr<TZipFile> zip = m_fixture.folder().openArchive();
 
     // The second row: the first holds the keyboard's current row and its frame.
-    QListView *items = ui(m_window).itemTree;
+    QListView *items = ui(window()).itemTree;
     QVERIFY(items->model()->rowCount() > 1);
     const QImage rows = items->viewport()->grab().toImage();
     QCOMPARE(rows.devicePixelRatio(), 2.0);
@@ -195,7 +188,7 @@ void SharpArtworkTest::itemRowsAndCategoriesDrawTheTwinsPixelForPixel()
     for (const auto &[what, at, twin] : drawn)
         QVERIFY2(opaquePixelsDiffering(rows, (at + QPoint(0, top)) * 2, twin) == 0, what);
 
-    QTreeView *categories = ui(m_window).vlefttree;
+    QTreeView *categories = ui(window()).vlefttree;
     const QImage tree = categories->viewport()->grab().toImage();
     TPngImage marker;
     QVERIFY(zip->ReadPng("class_1@2x", marker));
@@ -213,7 +206,7 @@ void SharpArtworkTest::itemRowsAndCategoriesDrawTheTwinsPixelForPixel()
     const QString screenshots = qEnvironmentVariable("QUENBO_SCREENSHOT_DIR");
     QVERIFY(!screenshots.isEmpty());
     QVERIFY(QDir().mkpath(screenshots));
-    QVERIFY(m_window->grab().save(screenshots + QStringLiteral("/window_at_scale_2.png")));
+    QVERIFY(window().grab().save(screenshots + QStringLiteral("/window_at_scale_2.png")));
 }
 
 int main(int argc, char *argv[])

@@ -55,8 +55,8 @@ void WindowPlaceTest::initTestCase()
 
 void WindowPlaceTest::init()
 {
-    // Each test starts as a first start: no place kept yet.
-    QFile::remove(QString::fromStdString((m_fixture.folder().path() / "config.ini").string()));
+    // Each test starts as a first start: its fresh folder keeps no place yet.
+    m_fixture.startTest();
 }
 
 void WindowPlaceTest::cleanup()

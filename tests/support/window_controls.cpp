@@ -44,6 +44,7 @@ WindowControls::WindowControls(const QWidget &window)
     QUENBO_FIND(N8);
     QUENBO_FIND(Pop_MShop);
     QUENBO_FIND(N_Cashback);
+    QUENBO_FIND(N_Coupon);
     QUENBO_FIND(N_Db);
     QUENBO_FIND(N_CopyLink);
     QUENBO_FIND(N_CopyTitle);

@@ -18,7 +18,7 @@ struct WindowControls {
     QMenuBar *MenuBar;
     QAction *N1, *N2, *N3, *N4, *N5, *N6, *N7, *N8;
     QMenu *Pop_MShop;
-    QAction *N_Cashback, *N_Db, *N_CopyLink, *N_CopyTitle, *N10, *N_Goshop;
+    QAction *N_Cashback, *N_Coupon, *N_Db, *N_CopyLink, *N_CopyTitle, *N10, *N_Goshop;
     QFrame *pnl_left;
     PictureButton *b_sc;
     PictureBox *img_shopclass;

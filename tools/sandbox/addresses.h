@@ -14,6 +14,8 @@ inline constexpr std::string_view kIndexPath = "/index.xml";
 inline constexpr std::string_view kPicturePath = "/pic/";
 inline constexpr std::string_view kClickPath = "/click?id=";
 inline constexpr std::string_view kShopPath = "/shop?sid=";
+// + opaque id + "&activity_id=" + the coupon's promotion_id
+inline constexpr std::string_view kCouponPath = "/coupon?id=";
 inline constexpr std::string_view kCashBackPath = "/fanxian?id=";  // + id + six-digit code
 inline constexpr std::string_view kDownloadPath = "/download";
 inline constexpr std::string_view kVersionPath = "/bate.txt";
@@ -43,6 +45,12 @@ inline std::string pictureUrl(std::string_view base, std::string_view numIid)
 inline std::string clickUrl(std::string_view base, std::string_view numIid)
 {
     return joined(base, kClickPath, numIid);
+}
+
+inline std::string couponUrl(std::string_view base, std::string_view opaqueId,
+                             std::string_view promotionId)
+{
+    return joined(base, kCouponPath, opaqueId) + "&activity_id=" + std::string(promotionId);
 }
 
 inline std::string shopUrl(std::string_view base, std::uint32_t seller)

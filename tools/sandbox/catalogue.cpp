@@ -21,6 +21,7 @@ constexpr std::uint64_t kItemIdBase = 8000000000ULL;
 constexpr std::uint64_t kCategoryStream = 0x43415445ULL;
 constexpr std::uint64_t kSellerStream = 0x53454c4cULL;
 constexpr std::uint64_t kItemStream = 0x4954454dULL;
+constexpr std::uint64_t kOfferStream = 0x4f464652ULL;
 
 template <typename T> const T &pick(Prng &rng, std::span<const T> table)
 {
@@ -77,6 +78,7 @@ Catalogue::Catalogue(std::uint64_t seed)
     buildCategories(seed);
     buildSellers(seed);
     buildItems(seed);
+    buildOffers(seed);
     buildIndexes();
 }
 
@@ -165,6 +167,55 @@ void Catalogue::buildItems(std::uint64_t seed)
         item.commissionFen = (item.priceFen * item.commissionRate + 5000) / 10000;
         item.commissionVolumeFen = item.commissionFen * item.commissionNum;
         m_items.push_back(std::move(item));
+    }
+}
+
+void Catalogue::buildOffers(std::uint64_t seed)
+{
+    static constexpr int kCouponYuan[] = {1, 2, 3, 5, 10, 15, 20, 30, 50, 80, 100, 150, 200, 300};
+    static constexpr std::pair<int, int> kCrossStoreSteps[] = {{200, 20}, {300, 40}, {400, 50}};
+    static constexpr int kMultiBuyRates[] = {95, 90, 88, 85};
+    Prng rng(seed ^ kOfferStream);
+    for (Item &item : m_items) {
+        const auto offer = [&](OfferKind kind) -> Offer & {
+            Offer &made = item.offers.emplace_back();
+            made.kind = kind;
+            made.periodDays = rng.between(3, 15);
+            made.phase = static_cast<int>(rng.below(static_cast<std::uint32_t>(made.periodDays)));
+            made.feeWritten = kind == OfferKind::MultiBuy || !rng.oneIn(10);
+            return made;
+        };
+        const int priceYuan = static_cast<int>(item.priceFen / 100);
+        if (rng.below(20) < 9) {
+            // One of the three largest amounts up to 30 % of the price; the threshold a
+            // round figure below the price ("满129减30" on 139.90), or none.
+            const int largest = std::max(1, priceYuan * 3 / 10);
+            const auto fits = static_cast<std::uint32_t>(
+                std::upper_bound(std::begin(kCouponYuan), std::end(kCouponYuan), largest) -
+                std::begin(kCouponYuan));
+            const int cut = kCouponYuan[fits - 1 - rng.below(std::min(3U, fits))];
+            const int threshold = rng.oneIn(4) ? 0 : priceYuan / 10 * 10 - 1;
+            Offer &coupon = offer(OfferKind::Coupon);
+            coupon.cutFen = std::int64_t(cut) * 100;
+            coupon.thresholdYuan = threshold > cut ? threshold : 0;
+        }
+        if (rng.below(20) < 7) {
+            const auto [step, cut] = kCrossStoreSteps[rng.below(3)];
+            Offer &crossStore = offer(OfferKind::CrossStore);
+            crossStore.thresholdYuan = step;
+            crossStore.cutFen = std::int64_t(cut) * 100;
+        }
+        if (rng.oneIn(7)) {
+            const int percent = rng.between(5, 15);
+            offer(OfferKind::DirectCut).cutFen =
+                std::max<std::int64_t>(1, item.priceFen * percent / 100);
+        }
+        if (rng.oneIn(8)) {
+            Offer &multiBuy = offer(OfferKind::MultiBuy);
+            multiBuy.pieces = rng.between(2, 3);
+            multiBuy.rate = kMultiBuyRates[rng.below(4)];
+        }
+        item.freeShipping = !rng.oneIn(3);
     }
 }
 

@@ -22,6 +22,33 @@ struct Seller {
     std::string location;
 };
 
+// Whether today's item search names the seller's shop a Tmall shop (its user_type 1).
+inline bool isTmallShop(const Seller &seller)
+{
+    return seller.credit > 15;
+}
+
+// The kinds of promotion an item takes part in.
+enum class OfferKind : std::uint8_t {
+    Coupon,      // 商品券: "满129减30", or without a threshold "无门槛减5"
+    CrossStore,  // 跨店满减: "每满300减40", once per whole threshold of the price
+    DirectCut,   // 单品直降: a fixed amount off this item
+    MultiBuy,    // 多件优惠: "2件9.5折", never lowers the price of one piece
+};
+
+// A promotion the item takes part in. It runs in campaigns back to back, periodDays days of the
+// day counter each, day 0 falling on day `phase` of a campaign.
+struct Offer {
+    OfferKind kind = OfferKind::Coupon;
+    int thresholdYuan = 0;    // the price it needs (per step for CrossStore); 0: none
+    std::int64_t cutFen = 0;  // what it takes off (per step for CrossStore)
+    int pieces = 0;           // MultiBuy: "2件9.5折" is 2 pieces at a rate of 95
+    int rate = 0;
+    bool feeWritten = true;  // false: the answer leaves its fee out, and it lowers nothing
+    int periodDays = 7;
+    int phase = 0;
+};
+
 struct Item {
     std::string numIid;  // decimal digits, unique in the catalogue
     // The material search's id of the same item: 25 letters and digits, "-", 17 more; unique
@@ -36,6 +63,8 @@ struct Item {
     int volume = 0;          // sales of the last 30 days
     std::int64_t commissionFen = 0;
     std::int64_t commissionVolumeFen = 0;
+    std::vector<Offer> offers;  // in the order they lower the price
+    bool freeShipping = false;
 };
 
 // The generated sample catalogue: categories three levels deep, sellers and items, with the
@@ -74,6 +103,7 @@ private:
     void buildCategories(std::uint64_t seed);
     void buildSellers(std::uint64_t seed);
     void buildItems(std::uint64_t seed);
+    void buildOffers(std::uint64_t seed);
     void buildIndexes();
 
     std::uint64_t m_seed;

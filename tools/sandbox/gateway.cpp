@@ -106,6 +106,15 @@ std::int64_t yuanArgument(const QueryParams &params, const char *name, std::int6
     return static_cast<std::int64_t>(whole * 100 + cents);
 }
 
+// "true" or "false"; absent counts as false.
+bool flagArgument(const QueryParams &params, const char *name)
+{
+    const std::string *text = valueOf(params, name);
+    if (text && *text != "true" && *text != "false")
+        invalidArgument(name, "需为true或false");
+    return text && *text == "true";
+}
+
 int creditArgument(const QueryParams &params, const char *name, int fallback)
 {
     const std::string *text = valueOf(params, name);
@@ -264,10 +273,11 @@ std::string Gateway::answer(const QueryParams &params, std::time_t now, int day)
         const std::string &method = *valueOf(params, "method");
         if (method == kCategoriesMethod)
             return categories(params);
+        const AnswerDay when{day, now};
         if (method == kMaterialMethod)
-            return materialItems(params);
+            return materialItems(params, when);
         if (method == kItemInfoMethod)
-            return itemInfo(params, day);
+            return itemInfo(params, when);
         return items(params);
     } catch (const Refusal &refusal) {
         return errorAnswer(refusal.error);
@@ -346,7 +356,7 @@ std::string Gateway::items(const QueryParams &params) const
     return itemsAnswer(m_catalogue, page, fields, m_baseUrl, filter.foldedKeyword);
 }
 
-std::string Gateway::materialItems(const QueryParams &params) const
+std::string Gateway::materialItems(const QueryParams &params, const AnswerDay &when) const
 {
     const std::string *adzone = valueOf(params, "adzone_id");
     if (!adzone || *adzone != m_settings.adzoneId)
@@ -372,8 +382,17 @@ std::string Gateway::materialItems(const QueryParams &params) const
     const int pageSize = static_cast<int>(
         digitsArgument(params, "page_size", kDefaultMaterialPageSize, 1, kMaxMaterialPageSize));
 
-    filter.minPriceFen = yuanArgument(params, "start_price", filter.minPriceFen);
-    filter.maxPriceFen = yuanArgument(params, "end_price", filter.maxPriceFen);
+    // Whole yuan, on the final price.
+    constexpr std::uint64_t kYuanCap = 100000000;
+    filter.minFinalPriceFen =
+        static_cast<std::int64_t>(digitsArgument(params, "start_price", 0, 0, kYuanCap)) * 100;
+    if (valueOf(params, "end_price"))
+        filter.maxFinalPriceFen =
+            static_cast<std::int64_t>(digitsArgument(params, "end_price", 0, 0, kYuanCap)) * 100;
+    filter.tmallOnly = flagArgument(params, "is_tmall");
+    filter.activeCouponOnly = flagArgument(params, "has_coupon");
+    filter.freeShippingOnly = flagArgument(params, "need_free_shipment");
+    filter.day = when.day;
     filter.minCommissionRate =
         static_cast<int>(digitsArgument(params, "start_tk_rate", 0, 0, kRateCap));
     filter.maxCommissionRate =
@@ -386,11 +405,13 @@ std::string Gateway::materialItems(const QueryParams &params) const
     }
 
     const ItemPage page = searchItems(m_catalogue, filter, pageNo, pageSize);
-    return materialAnswer(m_catalogue, page, m_baseUrl, filter.foldedKeyword, requestId(params));
+    return materialAnswer(m_catalogue, page, m_baseUrl, filter.foldedKeyword, requestId(params),
+                          when);
 }
 
-std::string Gateway::itemInfo(const QueryParams &params, int day) const
+std::string Gateway::itemInfo(const QueryParams &params, const AnswerDay &when) const
 {
+    const int day = when.day;
     const std::string *ids = valueOf(params, "item_id");
     if (!ids)
         missingArgument("item_id");
@@ -414,7 +435,7 @@ std::string Gateway::itemInfo(const QueryParams &params, int day) const
             inputIds.emplace_back(id);
         }
     }
-    return itemInfoAnswer(m_catalogue, found, inputIds, day, m_baseUrl, requestId(params));
+    return itemInfoAnswer(m_catalogue, found, inputIds, when, m_baseUrl, requestId(params));
 }
 
 std::string Gateway::featuredAnswer() const
@@ -423,6 +444,14 @@ std::string Gateway::featuredAnswer() const
     page.items.assign(m_catalogue.featured().begin(), m_catalogue.featured().end());
     page.total = page.items.size();
     return itemsAnswer(m_catalogue, page, allItemFields(), m_baseUrl, {});
+}
+
+std::string Gateway::featuredMaterialAnswer(const AnswerDay &when) const
+{
+    ItemPage page;
+    page.items.assign(m_catalogue.featured().begin(), m_catalogue.featured().end());
+    page.total = page.items.size();
+    return materialAnswer(m_catalogue, page, m_baseUrl, {}, "startuplist00", when);
 }
 
 }  // namespace quenbo::sandbox

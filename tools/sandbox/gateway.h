@@ -1,6 +1,7 @@
 #pragma once
 
 #include "sandbox/catalogue.h"
+#include "sandbox/promotions.h"
 #include "sandbox/query_string.h"
 
 #include <ctime>
@@ -39,12 +40,14 @@ public:
 
     // The start-up selection in the item answer format, with every item field.
     std::string featuredAnswer() const;
+    // The same in the material search's format, with the promotions of the day.
+    std::string featuredMaterialAnswer(const AnswerDay &when) const;
 
 private:
     std::string categories(const QueryParams &params) const;
     std::string items(const QueryParams &params) const;
-    std::string materialItems(const QueryParams &params) const;
-    std::string itemInfo(const QueryParams &params, int day) const;
+    std::string materialItems(const QueryParams &params, const AnswerDay &when) const;
+    std::string itemInfo(const QueryParams &params, const AnswerDay &when) const;
 
     const Catalogue &m_catalogue;
     GatewaySettings m_settings;

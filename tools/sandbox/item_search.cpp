@@ -1,5 +1,6 @@
 #include "sandbox/item_search.h"
 
+#include "sandbox/promotions.h"
 #include "sandbox/text_format.h"
 
 #include <algorithm>
@@ -23,8 +24,8 @@ constexpr std::array<std::string_view, 11> kSortNames{"default",
                                                       "commissionVolume_asc"};
 
 constexpr std::array<std::pair<std::string_view, ItemSort>, 6> kMaterialSorts{{
-    {"final_promotion_price_asc", ItemSort::PriceAsc},
-    {"final_promotion_price_des", ItemSort::PriceDesc},
+    {"final_promotion_price_asc", ItemSort::FinalPriceAsc},
+    {"final_promotion_price_des", ItemSort::FinalPriceDesc},
     {"tk_rate_asc", ItemSort::CommissionRateAsc},
     {"tk_rate_des", ItemSort::CommissionRateDesc},
     {"total_sales_asc", ItemSort::VolumeAsc},
@@ -38,9 +39,9 @@ bool isContinuation(char c)
     return (static_cast<unsigned char>(c) & 0xC0) == 0x80;
 }
 
-std::int64_t sortValue(const Catalogue &catalogue, const Item &item, ItemSort sort)
+std::int64_t sortValue(const Catalogue &catalogue, const Item &item, const ItemFilter &filter)
 {
-    switch (sort) {
+    switch (filter.sort) {
     case ItemSort::PriceDesc:
     case ItemSort::PriceAsc:
         return item.priceFen;
@@ -59,6 +60,9 @@ std::int64_t sortValue(const Catalogue &catalogue, const Item &item, ItemSort so
     case ItemSort::VolumeDesc:
     case ItemSort::VolumeAsc:
         return item.volume;
+    case ItemSort::FinalPriceDesc:
+    case ItemSort::FinalPriceAsc:
+        return promotionsOf(item, item.priceFen, filter.day).finalPriceFen;
     case ItemSort::Default:
         break;
     }
@@ -69,22 +73,38 @@ bool descending(ItemSort sort)
 {
     return sort == ItemSort::PriceDesc || sort == ItemSort::CreditDesc ||
            sort == ItemSort::CommissionRateDesc || sort == ItemSort::CommissionNumDesc ||
-           sort == ItemSort::CommissionVolumeDesc || sort == ItemSort::VolumeDesc;
+           sort == ItemSort::CommissionVolumeDesc || sort == ItemSort::VolumeDesc ||
+           sort == ItemSort::FinalPriceDesc;
+}
+
+bool passesPromotions(const Item &item, const ItemFilter &filter)
+{
+    if (filter.minFinalPriceFen <= 0 &&
+        filter.maxFinalPriceFen == std::numeric_limits<std::int64_t>::max() &&
+        !filter.activeCouponOnly)
+        return true;
+    const ItemPromotions promotions = promotionsOf(item, item.priceFen, filter.day);
+    return promotions.finalPriceFen >= filter.minFinalPriceFen &&
+           promotions.finalPriceFen <= filter.maxFinalPriceFen &&
+           (!filter.activeCouponOnly || promotions.couponActiveOn(filter.day));
 }
 
 bool passes(const Catalogue &catalogue, std::uint32_t index, const ItemFilter &filter)
 {
     const Item &item = catalogue.items()[index];
-    const int credit = catalogue.sellers()[item.seller].credit;
+    const Seller &seller = catalogue.sellers()[item.seller];
+    const int credit = seller.credit;
     return item.priceFen >= filter.minPriceFen && item.priceFen <= filter.maxPriceFen &&
-           credit >= filter.minCredit && credit <= filter.maxCredit &&
-           item.commissionRate >= filter.minCommissionRate &&
+           (!filter.tmallOnly || isTmallShop(seller)) &&
+           (!filter.freeShippingOnly || item.freeShipping) && credit >= filter.minCredit &&
+           credit <= filter.maxCredit && item.commissionRate >= filter.minCommissionRate &&
            item.commissionRate <= filter.maxCommissionRate &&
            item.commissionNum >= filter.minCommissionNum &&
            item.commissionNum <= filter.maxCommissionNum &&
            (filter.foldedKeyword.empty() ||
             findKeyword(catalogue.foldedTitle(index), filter.foldedKeyword) !=
-                std::string_view::npos);
+                std::string_view::npos) &&
+           passesPromotions(item, filter);
 }
 
 }  // namespace
@@ -152,12 +172,17 @@ ItemPage searchItems(const Catalogue &catalogue, const ItemFilter &filter, int p
     }
 
     if (filter.sort != ItemSort::Default) {
+        // Each value once: the final price takes the item's promotions to work out.
+        std::vector<std::pair<std::int64_t, std::uint32_t>> keyed;
+        keyed.reserve(matches.size());
+        for (const std::uint32_t index : matches)
+            keyed.emplace_back(sortValue(catalogue, catalogue.items()[index], filter), index);
         const bool down = descending(filter.sort);
-        std::stable_sort(matches.begin(), matches.end(), [&](std::uint32_t a, std::uint32_t b) {
-            const std::int64_t va = sortValue(catalogue, catalogue.items()[a], filter.sort);
-            const std::int64_t vb = sortValue(catalogue, catalogue.items()[b], filter.sort);
-            return down ? va > vb : va < vb;
+        std::stable_sort(keyed.begin(), keyed.end(), [down](const auto &a, const auto &b) {
+            return down ? a.first > b.first : a.first < b.first;
         });
+        for (std::size_t i = 0; i < keyed.size(); ++i)
+            matches[i] = keyed[i].second;
     }
 
     ItemPage page;

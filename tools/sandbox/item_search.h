@@ -26,6 +26,8 @@ enum class ItemSort {
     CommissionVolumeAsc,
     VolumeDesc,
     VolumeAsc,
+    FinalPriceDesc,  // the price after the promotions on its way, see promotionsOf
+    FinalPriceAsc,
 };
 
 // The platform's name of an order ("credit_desc") in the old item method, or nothing for an
@@ -52,6 +54,14 @@ struct ItemFilter {
     int maxCommissionRate = std::numeric_limits<int>::max();
     int minCommissionNum = 0;
     int maxCommissionNum = std::numeric_limits<int>::max();
+    // Today's item search: bounds on the final price, and only Tmall shops, items with a coupon
+    // that holds on the day, or items shipped free.
+    std::int64_t minFinalPriceFen = 0;
+    std::int64_t maxFinalPriceFen = std::numeric_limits<std::int64_t>::max();
+    bool tmallOnly = false;
+    bool activeCouponOnly = false;
+    bool freeShippingOnly = false;
+    int day = 0;  // the day counter's, for the promotions
     ItemSort sort = ItemSort::Default;
 };
 

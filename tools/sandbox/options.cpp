@@ -51,6 +51,10 @@ ParsedOptions parseOptions(std::span<const std::string_view> args)
             if (!readNumber(value, 0, SandboxServer::kMaxDay, config.day))
                 return "--day must be a whole number from 0 to " +
                        std::to_string(SandboxServer::kMaxDay) + ", not " + std::string(value);
+        } else if (name == "--index-format") {
+            if (value != "item" && value != "material")
+                return "--index-format must be item or material, not " + std::string(value);
+            config.materialIndex = value == "material";
         } else if (name == "--favourites") {
             if (value.empty())
                 return "--favourites needs a file name";
@@ -72,7 +76,8 @@ ParsedOptions parseOptions(std::span<const std::string_view> args)
     // The braces read the command line before they move the configuration it filled in.
     return {tools::readCommandLine(args, {"--lenient-time"},
                                    {"--host", "--port", "--app-key", "--app-secret", "--adzone-id",
-                                    "--version", "--seed", "--latency", "--day", "--favourites"},
+                                    "--version", "--seed", "--latency", "--day", "--favourites",
+                                    "--index-format"},
                                    take),
             std::move(config), std::move(favouritesFile)};
 }
@@ -107,18 +112,22 @@ Options:
   --favourites FILE   write a favourites backup of the first 8 items, as today's item search
                       lists them at day 0's prices, to FILE once serving (quenbo
                       --import-favourites stores them)
+  --index-format F    item: BASE/index.xml in the old item answer's format (default);
+                      material: in today's item search's, with the day's coupons and discounts
   -h, --help          show this text
 
 Addresses (BASE is the first line printed):
   BASE/router/rest                gateway: taobao.itemcats.get, taobao.taobaoke.items.get,
                                   taobao.tbk.dg.material.optional.upgrade,
                                   taobao.tbk.item.info.upgrade.get
-  BASE/index.xml                  start-up list in the item answer format (IndexUrl)
+  BASE/index.xml                  start-up list (IndexUrl), in the format --index-format says
   BASE/pic/ID_b.jpg               item picture (pic_url is BASE/pic/ID)
   BASE/pic/OPAQUE_310x310.jpg     the same picture by the material search's item id
                                   (pict_url is BASE/pic/OPAQUE)
   BASE/click?id=ID                item page (click_url); also by the material search's item
-                                  id (its click_url, and coupon_share_url with &coupon=1)
+                                  id (its click_url)
+  BASE/coupon?id=OPAQUE&activity_id=PROMOTION_ID
+                                  coupon page (the material search's coupon_share_url)
   BASE/shop?sid=N                 shop page (shop_click_url)
   BASE/fanxian?id=                cash-back prefix (FanXianUrl); + item id (either kind)
                                   + six-digit code
@@ -127,14 +136,24 @@ Addresses (BASE is the first line printed):
 
 The material search takes q (keyword) and/or cat (category ids, comma separated), an adzone_id
 equal to --adzone-id (else the platform's "pid不正确" refusal), page_no, page_size (1 to 100,
-default 20), start_price/end_price in yuan, start_tk_rate/end_tk_rate in hundredths of a
-percent, and sort: final_promotion_price, tk_rate or total_sales, each with _asc or _des (any
-other sort is refused). Its item ids are opaque (25 letters and digits, "-", 17 more).
+default 20), start_price/end_price in whole yuan on the final price, start_tk_rate/end_tk_rate
+in hundredths of a percent, is_tmall, has_coupon and need_free_shipment (true or false: only
+Tmall shops, items with a coupon that holds today, items shipped free), and sort:
+final_promotion_price, tk_rate or total_sales, each with _asc or _des (any other sort is
+refused). The filters count in total_results. Its item ids are opaque (25 letters and digits,
+"-", 17 more).
+
+Its items have promotions drawn with the catalogue: coupons (商品券, "满129减30"), 跨店满减 and
+单品直降 in final_promotion_path_list where the price reaches them, a few without a fee, the
+others and 多件优惠 in more_promotion_list. final_promotion_price is zk_final_price less the
+path's fees. Each promotion runs in campaigns of 3 to 15 days of the day counter, whose day is
+today's date; one coupon campaign in five is still listed after it has ended.
 
 The item information takes item_id, at most 20 of those opaque ids separated by ","; a numeric
 id refuses the whole call (code 15, sub_code -4003). It answers the items found, at the prices
 of the day counter's day: day 0 the catalogue's, later days up to a quarter lower or a tenth
-higher; from day 1 one item in ten is no longer promoted and is left out.
+higher, with the promotions that price reaches; from day 1 one item in ten is no longer
+promoted and is left out.
 
 Fault switches (for tests):
   POST BASE/__control/fault with form or query parameters
@@ -153,7 +172,8 @@ Fault switches (for tests):
       latency_ms=N                    set the latency (as --latency), alone or with a rule
   POST BASE/__control/clear           remove every rule, put the latency back to --latency
                                       and the day counter to --day
-  POST BASE/__control/day with day=N  set the day counter (0 to 36500)
+  POST BASE/__control/day with day=N  set the day counter (0 to 36500): the prices and the
+                                      promotions' campaigns of that day
   GET BASE/__control/requests         the targets of the last 512 requests, oldest first
   Any request may also carry __fault=K (with __delay_ms=N, __bytes=N) in its own query;
   parameters whose names begin with "__" are never signed.

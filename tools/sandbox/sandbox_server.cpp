@@ -221,7 +221,12 @@ void SandboxServer::addRoutes()
         });
     });
     m_server.Get(std::string(kIndexPath), [this](const auto &req, auto &res) {
-        serve(req, res, [&](httplib::Response &out) { out.set_content(m_featured, kXml); });
+        serve(req, res, [&](httplib::Response &out) {
+            out.set_content(m_config.materialIndex
+                                ? m_gateway->featuredMaterialAnswer({m_day, std::time(nullptr)})
+                                : m_featured,
+                            kXml);
+        });
     });
     m_server.Get(R"(/pic/(\d{1,20})(?:_b\.jpg)?)", [this](const auto &req, auto &res) {
         serve(req, res, [&](httplib::Response &out) {
@@ -263,6 +268,14 @@ void SandboxServer::addRoutes()
     lookup(kClickPath, "id", [this](const std::string &id) { return m_site->clickPage(id); });
     lookup(kShopPath, "sid", [this](const std::string &sid) { return m_site->shopPage(sid); });
     lookup(kCashBackPath, "id", [this](const std::string &id) { return m_site->cashBackPage(id); });
+    m_server.Get(std::string(kCouponPath.substr(0, kCouponPath.find('?'))),
+                 [this](const auto &req, auto &res) {
+                     serve(req, res, [&](httplib::Response &out) {
+                         servePage(out, m_site->couponPage(req.get_param_value("id"),
+                                                           req.get_param_value("activity_id"),
+                                                           {m_day, std::time(nullptr)}));
+                     });
+                 });
 
     m_server.Post(std::string(kFaultControlPath),
                   [this](const auto &req, auto &res, const httplib::ContentReader &content) {

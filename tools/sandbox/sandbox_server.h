@@ -39,14 +39,18 @@ struct SandboxConfig {
     int latencyMs = 0;
     // The day counter's value at the start and after a clear of the faults, 0 to kMaxDay.
     int day = 0;
+    // The start-up list in the material search's format, with the promotions of the day,
+    // instead of the item answer's.
+    bool materialIndex = false;
 };
 
 // True for 127.0.0.0/8, ::1 and "localhost".
 bool isLoopbackHost(std::string_view host);
 
 // The whole sandbox: the gateway, the start-up list, the pictures, the maker's site, the pages
-// behind the browser addresses and the fault switches, served over HTTP/1.1 with keep-alive.
-// Owns its listening thread; destruction stops it and waits for the handlers to finish.
+// behind the browser addresses (item, shop, coupon and cash-back) and the fault switches, served
+// over HTTP/1.1 with keep-alive. Owns its listening thread; destruction stops it and waits for the
+// handlers to finish.
 class SandboxServer {
 public:
     explicit SandboxServer(SandboxConfig config);
@@ -78,8 +82,8 @@ public:
     // the log still holds.
     std::vector<std::string> receivedSince(std::size_t count) const;
 
-    // The day counter the item information's prices follow; the configured day at the start
-    // and after a clear of the faults. Any thread.
+    // The day counter the item information's prices and every answer's promotions follow; the
+    // configured day at the start and after a clear of the faults. Any thread.
     static constexpr int kMaxDay = 36500;
     int day() const { return m_day; }
     void setDay(int day) { m_day = std::clamp(day, 0, kMaxDay); }

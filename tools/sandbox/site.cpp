@@ -51,6 +51,17 @@ std::string link(std::string_view href, std::string_view text)
     return "<a href=\"" + escapeHtml(href) + "\">" + escapeHtml(text) + "</a>";
 }
 
+// The local date of a moment in milliseconds: "2011-11-11".
+std::string localDate(std::int64_t ms)
+{
+    const std::time_t seconds = static_cast<std::time_t>(ms / 1000);
+    std::tm parts{};
+    localtime_r(&seconds, &parts);
+    char text[16];
+    std::strftime(text, sizeof text, "%Y-%m-%d", &parts);
+    return text;
+}
+
 bool allDigits(std::string_view text)
 {
     return !text.empty() &&
@@ -157,6 +168,26 @@ std::optional<std::string> Site::cashBackPage(std::string_view idAndCode) const
     const std::int64_t fen = std::stoll(std::string(idAndCode.substr(id.size())));
     return page("返现购买", "<p>商品:" + link(clickUrl(m_baseUrl, item->numIid), item->title) +
                                 "</p><p>通过本页购买可获得返现 " + yuanText(fen) + " 元。</p>");
+}
+
+std::optional<std::string> Site::couponPage(std::string_view id, std::string_view activityId,
+                                            const AnswerDay &when) const
+{
+    const Item *item = m_catalogue.findAnyItem(id);
+    if (!item)
+        return std::nullopt;
+    const std::string itemLine =
+        "<p>商品:" + link(clickUrl(m_baseUrl, item->opaqueId), item->title) + "</p>";
+    const ItemPromotions promotions = promotionsOf(*item, item->priceFen, when.day);
+    const Promotion *coupon = promotions.coupon();
+    if (!coupon || promotionId(*item, *coupon) != activityId ||
+        !promotions.couponActiveOn(when.day))
+        return page("优惠券已失效", itemLine + "<p>该优惠券已过期或已领完。</p>");
+    return page("领取优惠券", itemLine + "<p>优惠券:" + escapeHtml(promotionDesc(*coupon)) +
+                                  "</p><p>有效期:" + localDate(promotionStartMs(when, *coupon)) +
+                                  " 至 " + localDate(promotionEndMs(when, *coupon)) +
+                                  "</p><p>已领取,下单时自动抵扣。券后价 " +
+                                  yuanText(promotions.finalPriceFen) + " 元。</p>");
 }
 
 }  // namespace quenbo::sandbox

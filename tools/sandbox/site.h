@@ -1,6 +1,7 @@
 #pragma once
 
 #include "sandbox/catalogue.h"
+#include "sandbox/promotions.h"
 
 #include <optional>
 #include <string>
@@ -29,6 +30,11 @@ public:
     std::optional<std::string> clickPage(std::string_view id) const;
     std::optional<std::string> shopPage(std::string_view seller) const;
     std::optional<std::string> cashBackPage(std::string_view idAndCode) const;
+    // The page behind a coupon_share_url: the item's coupon when the activity id is the one
+    // its answers list on the day and it holds then, else word that the coupon is over;
+    // nothing for an unknown item.
+    std::optional<std::string> couponPage(std::string_view id, std::string_view activityId,
+                                          const AnswerDay &when) const;
 
 private:
     const Catalogue &m_catalogue;

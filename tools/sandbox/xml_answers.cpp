@@ -120,6 +120,45 @@ std::string fieldText(const Catalogue &catalogue, std::uint32_t index, ItemField
     return {};
 }
 
+// The promotion lists of a price_promotion_info; an empty list is left out, and so is the fee
+// of a promotion without one.
+void writePromotions(XmlText &xml, const Item &item, const ItemPromotions &promotions,
+                     const AnswerDay &when)
+{
+    const auto list = [&](std::string_view listName, std::string_view entryName,
+                          const std::vector<Promotion> &entries) {
+        if (entries.empty())
+            return;
+        xml.open(listName, true);
+        for (const Promotion &promotion : entries) {
+            xml.open(entryName);
+            xml.element("promotion_title", promotionTitle(promotion));
+            xml.element("promotion_desc", promotionDesc(promotion));
+            if (promotion.feeFen > 0)
+                xml.element("promotion_fee", promotionFeeText(promotion));
+            xml.element("promotion_start_time", std::to_string(promotionStartMs(when, promotion)));
+            xml.element("promotion_end_time", std::to_string(promotionEndMs(when, promotion)));
+            xml.element("promotion_id", promotionId(item, promotion));
+            xml.close(entryName);
+        }
+        xml.close(listName);
+    };
+    list("final_promotion_path_list", "final_promotion_path_map_data", promotions.path);
+    list("more_promotion_list", "more_promotion_map_data", promotions.more);
+}
+
+void writePrices(XmlText &xml, const Item &item, std::int64_t priceFen,
+                 const ItemPromotions &promotions, const AnswerDay &when)
+{
+    xml.open("price_promotion_info");
+    // The platform's original prices stand a quarter above the catalogue's.
+    xml.element("reserve_price", yuanText(item.priceFen + item.priceFen / 4));
+    xml.element("zk_final_price", yuanText(priceFen));
+    xml.element("final_promotion_price", yuanText(promotions.finalPriceFen));
+    writePromotions(xml, item, promotions, when);
+    xml.close("price_promotion_info");
+}
+
 void appendEscapingAmpersands(std::string &out, std::string_view text)
 {
     for (const char c : text) {
@@ -214,7 +253,7 @@ std::string errorAnswer(const GatewayError &error)
 
 std::string materialAnswer(const Catalogue &catalogue, const ItemPage &page,
                            std::string_view baseUrl, std::string_view foldedKeyword,
-                           std::string_view requestId)
+                           std::string_view requestId, const AnswerDay &when)
 {
     XmlText xml("tbk_dg_material_optional_upgrade_response");
     if (!page.items.empty()) {
@@ -222,8 +261,7 @@ std::string materialAnswer(const Catalogue &catalogue, const ItemPage &page,
         for (const std::uint32_t index : page.items) {
             const Item &item = catalogue.items()[index];
             const Seller &seller = catalogue.sellers()[item.seller];
-            // The platform's coupons take a tenth off; its original prices stand a quarter above.
-            const std::int64_t promotionFen = item.priceFen * 9 / 10;
+            const ItemPromotions promotions = promotionsOf(item, item.priceFen, when.day);
             xml.open("map_data");
             xml.element("item_id", item.opaqueId);
             xml.open("item_basic_info");
@@ -232,21 +270,18 @@ std::string materialAnswer(const Catalogue &catalogue, const ItemPage &page,
             xml.element("pict_url", pictureUrl(baseUrl, item.opaqueId));
             xml.element("shop_title", seller.nick);
             xml.element("seller_id", std::to_string(item.seller));
-            xml.element("user_type", seller.credit > 15 ? "1" : "0");
+            xml.element("user_type", isTmallShop(seller) ? "1" : "0");
             xml.element("volume", std::to_string(item.volume));
             xml.element("provcity", seller.location);
             xml.close("item_basic_info");
-            xml.open("price_promotion_info");
-            xml.element("reserve_price", yuanText(item.priceFen + item.priceFen / 4));
-            xml.element("zk_final_price", yuanText(item.priceFen));
-            xml.element("final_promotion_price", yuanText(promotionFen));
-            xml.close("price_promotion_info");
+            writePrices(xml, item, item.priceFen, promotions, when);
             xml.open("publish_info");
             // The platform writes these without a scheme, for the client to open as https;
             // the sandbox answers plain HTTP only, so it writes its own base address in full.
-            const std::string click = clickUrl(baseUrl, item.opaqueId);
-            xml.element("click_url", click);
-            xml.element("coupon_share_url", click + "&coupon=1");
+            xml.element("click_url", clickUrl(baseUrl, item.opaqueId));
+            if (const Promotion *coupon = promotions.coupon())
+                xml.element("coupon_share_url",
+                            couponUrl(baseUrl, item.opaqueId, promotionId(item, *coupon)));
             // Hundredths of a percent, shown as a percentage with two decimals: "15.50".
             const std::string rate = yuanText(item.commissionRate);
             xml.element("income_rate", rate);
@@ -265,9 +300,10 @@ std::string materialAnswer(const Catalogue &catalogue, const ItemPage &page,
 }
 
 std::string itemInfoAnswer(const Catalogue &catalogue, std::span<const Item *const> items,
-                           std::span<const std::string> inputIds, int day, std::string_view baseUrl,
-                           std::string_view requestId)
+                           std::span<const std::string> inputIds, const AnswerDay &when,
+                           std::string_view baseUrl, std::string_view requestId)
 {
+    const int day = when.day;
     XmlText xml("tbk_item_info_upgrade_get_response");
     if (!items.empty()) {
         xml.open("results", true);
@@ -284,14 +320,10 @@ std::string itemInfoAnswer(const Catalogue &catalogue, std::span<const Item *con
             xml.element("title", title);
             xml.element("pict_url", pictureUrl(baseUrl, item.opaqueId));
             xml.element("shop_title", seller.nick);
-            xml.element("user_type", seller.credit > 15 ? "1" : "0");
+            xml.element("user_type", isTmallShop(seller) ? "1" : "0");
             xml.element("volume", std::to_string(volumeOnDay(item, day)));
             xml.close("item_basic_info");
-            xml.open("price_promotion_info");
-            xml.element("reserve_price", yuanText(item.priceFen + item.priceFen / 4));
-            xml.element("zk_final_price", yuanText(priceFen));
-            xml.element("final_promotion_price", yuanText(priceFen * 9 / 10));
-            xml.close("price_promotion_info");
+            writePrices(xml, item, priceFen, promotionsOf(item, priceFen, day), when);
             xml.open("publish_info");
             xml.element("income_rate", yuanText(item.commissionRate));
             xml.close("publish_info");

@@ -2,6 +2,7 @@
 
 #include "sandbox/catalogue.h"
 #include "sandbox/item_search.h"
+#include "sandbox/promotions.h"
 
 #include <optional>
 #include <span>
@@ -53,17 +54,20 @@ std::string errorAnswer(const GatewayError &error);
 
 // The material search's answer: result_list with one map_data per item in groups of fields,
 // total_results and request_id, then the comment the platform writes after its document
-// element. Every address in it is baseUrl followed by a path the sandbox serves.
+// element. Every address in it is baseUrl followed by a path the sandbox serves. Prices are
+// the catalogue's, with the item's promotions of the day (see promotionsOf) and the final
+// price they lead to; an item with a coupon on that way has a coupon_share_url.
 std::string materialAnswer(const Catalogue &catalogue, const ItemPage &page,
                            std::string_view baseUrl, std::string_view foldedKeyword,
-                           std::string_view requestId);
+                           std::string_view requestId, const AnswerDay &when);
 
 // The item-information answer: results with one tbk_item_detail per item, in the order given,
 // with its id, the id as asked (inputIds, one per item), its basic, price and publishing
-// groups at the prices of the day, then request_id. No results element when items is empty.
+// groups at the prices of the day, the promotions and final price as in the material search's
+// answer, then request_id. No results element when items is empty.
 std::string itemInfoAnswer(const Catalogue &catalogue, std::span<const Item *const> items,
-                           std::span<const std::string> inputIds, int day, std::string_view baseUrl,
-                           std::string_view requestId);
+                           std::span<const std::string> inputIds, const AnswerDay &when,
+                           std::string_view baseUrl, std::string_view requestId);
 
 // A title as the platform delivers it: every "&" as the text "&amp;" and every occurrence of
 // the keyword wrapped in the text "<span class=H>" ... "</span>".

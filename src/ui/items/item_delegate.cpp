@@ -2,6 +2,7 @@
 
 #include "assets/uzipfile.h"
 #include "core/number_format.h"
+#include "core/price_promotion.h"
 #include "core/split_title.h"
 #include "core/ucommon.h"
 #include "ui/items/item_list_model.h"
@@ -11,9 +12,11 @@
 #include <QAbstractItemView>
 #include <QHelpEvent>
 #include <QPainter>
+#include <QTextDocument>
 #include <QToolTip>
 
 #include <algorithm>
+#include <ctime>
 
 namespace quenbo {
 
@@ -55,6 +58,12 @@ const QColor kTodayColour(64, 64, 64);
 const QColor kDropColour(0, 140, 60);
 const QColor kRiseColour(220, 30, 30);
 const QColor kQuietColour(128, 128, 128);
+// Under today's item search a lowered price shows the price before it under it, and a coupon
+// that still holds a chip beside that: white on the red the platform's own coupons use.
+const QColor kBeforeColour(118, 118, 118);
+const QColor kChipText(255, 255, 255);
+const QColor kChipColour(255, 80, 0);
+constexpr int kChipPadding = 3;
 
 QColor trendColour(PriceWatchView::Trend trend)
 {
@@ -91,6 +100,12 @@ QFont measuringFont()
 QString text(const std::string &utf8)
 {
     return QString::fromUtf8(utf8.data(), qsizetype(utf8.size()));
+}
+
+// A tooltip that shows the platform's text as it is, even where it looks like markup.
+QString plainTip(const std::string &utf8)
+{
+    return Qt::convertFromPlainText(text(utf8), Qt::WhiteSpaceNormal);
 }
 
 // A picture of the archive scaled to fill the thumbnail square as a row's thumbnail does,
@@ -238,6 +253,11 @@ void ItemDelegate::drawRow(QPainter &painter, const QModelIndex &index, bool sel
     const PriceWatchView *watch = row.watch ? &*row.watch : nullptr;
     const std::vector<TextField> fields = textFields(record, watch);
     for (const TextField &text : fields) {
+        if (text.colour == kChipText) {
+            painter.setPen(Qt::NoPen);
+            painter.setBrush(kChipColour);
+            painter.drawRoundedRect(text.box.adjusted(-kChipPadding, 0, kChipPadding, 0), 3, 3);
+        }
         painter.setFont(*text.font);
         painter.setPen(text.colour);
         painter.drawText(text.box.left(), text.baseline, text.text);
@@ -362,12 +382,38 @@ std::vector<ItemDelegate::TextField> ItemDelegate::textFields(const TTaoBaoData 
         return std::max(designed, m_labels[label].box.right() + 1);
     };
     add(m_sellerLeft, 50, kMiddleLeft - kGap, m_titleFont, kSellerColour, text(record.Nick));
-    add(valueLeft(PriceLabel, kValueLeft), 5, kRightLeft - kGap, m_valueFont, kValueColour,
-        text(record.Price));
-    // Today's item search names no credit level but the kind of shop.
-    if (!creditIcon(record.CreditScore) && record.Shop != ShopKind::Unknown)
-        add(valueLeft(CreditLabel, kValueLeft), 50, kRightLeft - kGap, m_titleFont, kSellerColour,
-            record.Shop == ShopKind::Tmall ? QStringLiteral("天猫") : QStringLiteral("淘宝"));
+    // Under today's item search a lowered price leads with what the shopper pays and the price
+    // before it follows, smaller, on the same baseline; each text then takes only its width.
+    const bool lowered = PriceLowered(record);
+    const QString paid = text(MainPrice(record));
+    const int priceLeft = valueLeft(PriceLabel, kValueLeft);
+    int priceRight = kRightLeft - kGap;
+    if (lowered) {
+        fields[PriceLabel].text = QStringLiteral("券后价：");
+        priceRight = std::min(priceRight, priceLeft + m_valueMetrics.horizontalAdvance(paid) + 2);
+    }
+    add(priceLeft, 5, priceRight, m_valueFont, kValueColour, paid);
+    if (lowered && priceRight + kGap < kRightLeft - kGap)
+        add(priceRight + kGap, 5 + m_valueMetrics.ascent() - m_titleMetrics.ascent(),
+            kRightLeft - kGap, m_titleFont, kBeforeColour, text(record.Price));
+    // Today's item search names no credit level but the kind of shop; a coupon that still holds
+    // shows as a chip after it.
+    int creditRight = valueLeft(CreditLabel, kValueLeft);
+    if (!creditIcon(record.CreditScore) && record.Shop != ShopKind::Unknown) {
+        const QString shop =
+            record.Shop == ShopKind::Tmall ? QStringLiteral("天猫") : QStringLiteral("淘宝");
+        creditRight =
+            std::min(kRightLeft - kGap, creditRight + m_titleMetrics.horizontalAdvance(shop) + 2);
+        add(valueLeft(CreditLabel, kValueLeft), 50, creditRight, m_titleFont, kSellerColour, shop);
+    }
+    if (const std::optional<TPromotion> coupon = ActiveCoupon(record, std::time(nullptr))) {
+        const QString chip = text(CouponChipText(*coupon));
+        const int left = creditRight + kGap + kChipPadding;
+        add(left, 50,
+            std::min(kRightLeft - kGap - kChipPadding,
+                     left + m_titleMetrics.horizontalAdvance(chip) + 2),
+            m_titleFont, kChipText, chip);
+    }
     add(valueLeft(CashBackLabel, kCashBackLeft), 5, kButtonX - kGap, m_valueFont, kValueColour,
         text(formatGeneral(record.CashBack)));
     add(valueLeft(SalesLabel, kVolumeLeft), 45, kButtonX - kGap, m_valueFont, kVolumeColour,
@@ -394,16 +440,37 @@ bool ItemDelegate::helpEvent(QHelpEvent *event, QAbstractItemView *view,
     if (!row || event->type() != QEvent::ToolTip)
         return QStyledItemDelegate::helpEvent(event, view, option, index);
     const QPoint inRow = event->pos() - option.rect.topLeft();
+    // Over the price, the price before it or the coupon chip: how the price comes about, and
+    // what the coupon asks and until when.
+    const TTaoBaoData &record = row->record;
+    if (PriceLowered(record) || ActiveCoupon(record, std::time(nullptr))) {
+        for (const TextField &field : textFields(record)) {
+            const bool chip = field.colour == kChipText;
+            const bool price = field.box.left() >= kMiddleLeft && field.box.right() < kRightLeft &&
+                               field.box.top() < 50;
+            if (!(chip || price) ||
+                !field.box.adjusted(-kChipPadding, 0, kChipPadding, 0).contains(inRow))
+                continue;
+            const std::optional<TPromotion> coupon = ActiveCoupon(record, std::time(nullptr));
+            const std::string tip =
+                chip && coupon ? CouponTooltip(*coupon) : PriceBreakdown(record);
+            if (tip.empty())
+                break;
+            QToolTip::showText(event->globalPos(), plainTip(tip), view,
+                               field.box.translated(option.rect.topLeft()));
+            return true;
+        }
+    }
     const std::optional<PriceWatchView> &watch = row->watch;
     if (!kTitleArea.contains(inRow) && watch && !watch->details.empty() && inRow.x() < kButtonX) {
-        QToolTip::showText(event->globalPos(), text(watch->details), view, option.rect);
+        QToolTip::showText(event->globalPos(), plainTip(watch->details), view, option.rect);
         return true;
     }
     if (!kTitleArea.contains(inRow)) {
         QToolTip::hideText();
         return true;
     }
-    QToolTip::showText(event->globalPos(), text(row->record.Title), view,
+    QToolTip::showText(event->globalPos(), plainTip(row->record.Title), view,
                        QRect(option.rect.topLeft() + kTitleArea.topLeft(), kTitleArea.size()));
     return true;
 }

@@ -2,8 +2,10 @@
 
 #include "core/favourites_store.h"
 #include "core/number_format.h"
+#include "core/price_promotion.h"
 
 #include <algorithm>
+#include <ctime>
 #include <numeric>
 
 namespace quenbo {
@@ -136,8 +138,17 @@ void ItemListModel::sortRows(ItemSortKey key, bool ascending)
 QString ItemListModel::rowText(int index) const
 {
     const TTaoBaoData &record = row(index).record;
-    QString read = text(record.Title) + QStringLiteral("，价格 ") + text(record.Price) +
-                   QStringLiteral(" 元，掌柜 ") + text(record.Nick);
+    QString read = text(record.Title);
+    if (PriceLowered(record))
+        read += QStringLiteral("，券后 ") + text(MainPrice(record)) + QStringLiteral(" 元，原价 ") +
+                text(record.Price) + QStringLiteral(" 元");
+    else
+        read += QStringLiteral("，价格 ") + text(record.Price) + QStringLiteral(" 元");
+    if (const std::optional<TPromotion> coupon = ActiveCoupon(record, std::time(nullptr)))
+        read += coupon->Fee.empty()
+                    ? QStringLiteral("，有券")
+                    : QStringLiteral("，") + text(CouponChipText(*coupon)) + QStringLiteral(" 元");
+    read += QStringLiteral("，掌柜 ") + text(record.Nick);
     if (m_favourites.contains(record.NumIid))
         read += QStringLiteral("，已收藏");
     if (const std::optional<PriceWatchView> &watch = row(index).watch) {

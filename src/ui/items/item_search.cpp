@@ -8,6 +8,8 @@
 
 #include <QListView>
 
+#include <utility>
+
 namespace quenbo {
 
 ItemSearch::ItemSearch(QListView *view, TCommon &common, const TZipFile &zip,
@@ -81,6 +83,20 @@ void ItemSearch::reload()
 void ItemSearch::orderBy(MaterialSort sort)
 {
     run(m_session.orderBy(sort));
+}
+
+void ItemSearch::filterBy(const ItemFilters &filters)
+{
+    if (filters.minPrice && filters.maxPrice && *filters.minPrice > *filters.maxPrice) {
+        m_status.set(StatusLine::Topic::Items, "最低价不能高于最高价");
+        m_filtersRefused = true;
+        showProgress();
+        return;
+    }
+    // Mended filters that ask nothing new take the refusal back.
+    if (std::exchange(m_filtersRefused, false))
+        m_status.clear(StatusLine::Topic::Items);
+    run(m_session.filterBy(filters));
 }
 
 void ItemSearch::sortRows(ItemSortKey key, bool ascending)

@@ -55,6 +55,9 @@ public:
     void reload();
     // The sort box's choice: the search shown starts again in that order.
     void orderBy(MaterialSort sort);
+    // The filter strip's filters: the search shown starts again with them, unless the lowest
+    // price is above the highest, which the status line says and which asks nothing.
+    void filterBy(const ItemFilters &filters);
     // A sort button: the rows on screen are sorted, and every page of the search after them.
     void sortRows(ItemSortKey key, bool ascending);
     // Lists every stored favourite, with what the price watch says of each. Raises the
@@ -102,6 +105,8 @@ private:
     PagePictures m_pictures;
     TItemTree m_presenter;
     ItemListModel::WatchSource m_watch;
+    // The status line says the filters were refused.
+    bool m_filtersRefused = false;
 };
 
 }  // namespace quenbo

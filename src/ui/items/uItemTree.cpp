@@ -1,5 +1,6 @@
 #include "ui/items/uItemTree.h"
 
+#include "core/price_promotion.h"
 #include "core/ucommon.h"
 #include "session/search_session.h"
 #include "ui/items/frmimgframe.h"
@@ -52,6 +53,11 @@ TItemTree::TItemTree(QListView *view, TCommon &common, const TZipFile &zip, Item
         FView, {
                    {QStringLiteral("返现"), QStringLiteral("Ctrl+Return"), press(Cashback)},
                    {QStringLiteral("去看看"), QStringLiteral("Return"), press(Click)},
+                   {QStringLiteral("领券"), QString(),
+                    [](const QModelIndex &row) {
+                        if (const TTaoBaoData *record = Record(row); record && HasCoupon(*record))
+                            openInBrowser(record->CouponUrl);
+                    }},
                    {QStringLiteral("加入或取消收藏"), QStringLiteral("Space"), press(Favourite)},
                    {QStringLiteral("店铺菜单"), QStringLiteral("Menu"),
                     [this](const QModelIndex &row) { OpenShopMenuBeside(row); }},

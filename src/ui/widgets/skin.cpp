@@ -53,7 +53,7 @@ QMenu::item { padding: 4px 24px 4px 22px; color: #333333; }
 QMenu::item:selected { background: #ff6a00; color: #ffffff; }
 QMenu::item:disabled { color: #999999; }
 QMenu::separator { height: 1px; background: #dddddd; margin: 3px 6px; }
-QLineEdit#E_Serch {
+QLineEdit#E_Serch, QLineEdit#E_MinPrice, QLineEdit#E_MaxPrice {
     border: 1px solid #bdbdbd;
     border-radius: 2px;
     background: #ffffff;
@@ -62,7 +62,23 @@ QLineEdit#E_Serch {
     selection-background-color: #ff6a00;
     selection-color: #ffffff;
 }
-QLineEdit#E_Serch:focus { border-color: #ff6a00; }
+QLineEdit#E_Serch:focus, QLineEdit#E_MinPrice:focus, QLineEdit#E_MaxPrice:focus {
+    border-color: #ff6a00;
+}
+QFrame#pnl_filter { background: transparent; }
+QFrame#pnl_filter QLabel, QFrame#pnl_filter QCheckBox { color: #333333; }
+QFrame#pnl_filter:disabled QLabel, QFrame#pnl_filter QCheckBox:disabled { color: #999999; }
+QFrame#pnl_filter QCheckBox::indicator {
+    width: 11px;
+    height: 11px;
+    border: 1px solid #bdbdbd;
+    border-radius: 2px;
+    background: #ffffff;
+}
+QFrame#pnl_filter QCheckBox::indicator:focus, QFrame#pnl_filter QCheckBox::indicator:hover {
+    border-color: #ff6a00;
+}
+QFrame#pnl_filter QCheckBox::indicator:checked { background: #ff6a00; border-color: #d95000; }
 QComboBox#cb_paixu, QComboBox#cbox_pagecount {
     border: 1px solid #bdbdbd;
     border-radius: 2px;
@@ -88,19 +104,28 @@ QComboBox QAbstractItemView {
     selection-background-color: #ff6a00;
     selection-color: #ffffff;
 }
-QPushButton#B_PFrist, QPushButton#b_Pnext {
+QPushButton#B_PFrist, QPushButton#b_Pnext, QPushButton#b_ClearFilter {
     border: 1px solid #bdbdbd;
     border-radius: 3px;
     color: #333333;
     background: qlineargradient(x1:0, y1:0, x2:0, y2:1, stop:0 #ffffff, stop:1 #ececec);
 }
-QPushButton#B_PFrist:hover, QPushButton#b_Pnext:hover {
+QPushButton#B_PFrist:hover, QPushButton#b_Pnext:hover, QPushButton#b_ClearFilter:hover {
     border-color: #ff6a00;
     background: qlineargradient(x1:0, y1:0, x2:0, y2:1, stop:0 #fff7ef, stop:1 #ffe4cc);
 }
-QPushButton#B_PFrist:focus, QPushButton#b_Pnext:focus { border-color: #ff6a00; }
-QPushButton#B_PFrist:pressed, QPushButton#b_Pnext:pressed { background: #ffe4cc; border-color: #d95000; }
-QPushButton#B_PFrist:disabled, QPushButton#b_Pnext:disabled { color: #999999; border-color: #d6d6d6; background: #f4f4f4; }
+QPushButton#B_PFrist:focus, QPushButton#b_Pnext:focus, QPushButton#b_ClearFilter:focus {
+    border-color: #ff6a00;
+}
+QPushButton#B_PFrist:pressed, QPushButton#b_Pnext:pressed, QPushButton#b_ClearFilter:pressed {
+    background: #ffe4cc;
+    border-color: #d95000;
+}
+QPushButton#B_PFrist:disabled, QPushButton#b_Pnext:disabled, QPushButton#b_ClearFilter:disabled {
+    color: #999999;
+    border-color: #d6d6d6;
+    background: #f4f4f4;
+}
 QToolTip { border: 1px solid #bdbdbd; background: #fff7ef; color: #333333; padding: 2px; }
 QComboBoxPrivateScroller { background: #ffffff; color: #6e6e6e; }
 QScrollBar:vertical {

@@ -1,12 +1,14 @@
 #include "ui/window/ufrmmain.h"
 
 #include "assets/uzipfile.h"
+#include "core/price_promotion.h"
 #include "core/program_paths.h"
 #include "core/startup_error.h"
 #include "core/ucommon.h"
 #include "gateway/gateway_exchanges.h"
 #include "ui/categories/uleftTree.h"
 #include "ui/favourites/price_watcher.h"
+#include "ui/items/filter_strip.h"
 #include "ui/items/frmimgframe.h"
 #include "ui/items/item_search.h"
 #include "ui/widgets/archive_pictures.h"
@@ -94,6 +96,7 @@ void Tfrm_main::FormCreate(const ProgramPaths &paths)
                                          if (item)
                                              FSelectedItem = *item;
                                          N_Cashback->setEnabled(!FSelectedItem.NumIid.empty());
+                                         N_Coupon->setEnabled(HasCoupon(FSelectedItem));
                                          N_Db->setEnabled(!FSelectedItem.Title.empty());
                                          N_CopyLink->setEnabled(!FSelectedItem.ClickUrl.empty());
                                          N_CopyTitle->setEnabled(!FSelectedItem.Title.empty());
@@ -165,6 +168,7 @@ void Tfrm_main::FormCreate(const ProgramPaths &paths)
     const bool sortable = FCommon->Settings.todaysItemMethod();
     cb_paixu->setEnabled(sortable);
     cb_paixu->setToolTip(sortable ? QString() : QStringLiteral("排序方式只用于新版商品搜索"));
+    pnl_filter->setAvailable(sortable);
     ShowState();
 }
 

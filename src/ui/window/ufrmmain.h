@@ -25,6 +25,7 @@ class QTimer;
 namespace quenbo {
 
 class CategoryTreeView;
+class FilterStrip;
 class GatewayExchanges;
 class ItemSearch;
 class PageComboBox;
@@ -175,8 +176,8 @@ private:
             *N6 = nullptr, *N7 = nullptr, *N8 = nullptr, *N_Refresh = nullptr;
     QAction *N_Favourites = nullptr, *N_CheckPrices = nullptr, *N_DropAlert = nullptr;
     QMenu *Pop_MShop = nullptr;
-    QAction *N_Cashback = nullptr, *N_Db = nullptr, *N_CopyLink = nullptr, *N_CopyTitle = nullptr,
-            *N10 = nullptr, *N_Goshop = nullptr;
+    QAction *N_Cashback = nullptr, *N_Coupon = nullptr, *N_Db = nullptr, *N_CopyLink = nullptr,
+            *N_CopyTitle = nullptr, *N10 = nullptr, *N_Goshop = nullptr;
 
     QFrame *pnl_left = nullptr;
     PictureButton *b_sc = nullptr;
@@ -190,6 +191,8 @@ private:
     QLabel *Label2 = nullptr;
     QLineEdit *E_Serch = nullptr;
     PictureButton *b_Srech = nullptr;
+    // The filters of today's item search, under the search strip.
+    FilterStrip *pnl_filter = nullptr;
 
     QFrame *pnl_bottom = nullptr;
     QWidget *pnl_Ttop = nullptr;

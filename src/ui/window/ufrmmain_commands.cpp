@@ -1,11 +1,13 @@
 // The commands' wiring: the menus, the search, the shop menu and the status line.
 #include "ui/window/ufrmmain.h"
 
+#include "core/price_promotion.h"
 #include "core/ucommon.h"
 #include "gateway/version_check.h"
 #include "session/search_session.h"
 #include "ui/categories/uleftTree.h"
 #include "ui/favourites/price_watcher.h"
+#include "ui/items/filter_strip.h"
 #include "ui/items/item_search.h"
 #include "ui/widgets/application.h"
 #include "ui/widgets/browser_opener.h"
@@ -59,6 +61,10 @@ void Tfrm_main::ConnectCommands()
         runHandler([this, entry] { FItemSearch->orderBy(MaterialSort(entry)); });
     });
 
+    connect(pnl_filter, &FilterStrip::filtersChanged, this, [this](const ItemFilters &filters) {
+        runHandler([this, &filters] { FItemSearch->filterBy(filters); });
+    });
+
     wire(N_Refresh, &QAction::triggered, [this] {
         FLeftTree->RetryTopLevel();
         FItemSearch->reload();
@@ -78,6 +84,10 @@ void Tfrm_main::ConnectCommands()
     connect(N_Goshop, &QAction::triggered, this, &Tfrm_main::N_GoshopClick);
     connect(N_Cashback, &QAction::triggered, this,
             [this] { openInBrowser(FCommon->CashBackUrl(FSelectedItem)); });
+    connect(N_Coupon, &QAction::triggered, this, [this] {
+        if (HasCoupon(FSelectedItem))
+            openInBrowser(FSelectedItem.CouponUrl);
+    });
     connect(N_CopyLink, &QAction::triggered, this, [this] {
         QGuiApplication::clipboard()->setText(QString::fromStdString(FSelectedItem.ClickUrl));
     });

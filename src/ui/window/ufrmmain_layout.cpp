@@ -2,6 +2,7 @@
 #include "ui/window/ufrmmain.h"
 
 #include "ui/categories/category_tree_view.h"
+#include "ui/items/filter_strip.h"
 #include "ui/items/item_search.h"
 #include "ui/widgets/page_combo_box.h"
 #include "ui/widgets/picture_box.h"
@@ -105,6 +106,7 @@ void Tfrm_main::CreateControls()
     E_Serch->setFont(fontWithPixels("Arial", 14));
     E_Serch->setAccessibleName(QStringLiteral("关键字"));
     b_Srech = pictureButton(pnl_top, "b_Srech", {564, 3, 106, 27}, "搜索", "按关键字搜索商品");
+    pnl_filter = new FilterStrip(this);
 
     pnl_bottom = framedPanel(this, "pnl_bottom", {297, 159, 449, 285});
     pnl_Ttop = make<QWidget>(pnl_bottom, "pnl_Ttop", {1, 1, 447, 25});
@@ -159,9 +161,11 @@ void Tfrm_main::CreateControls()
     CreateMenus();
     // The window's order from its top left: the left column, the search strip, the sort strip,
     // the list, the page strip. Pictures and the menu bar never take the focus.
-    QWidget *chain[] = {b_sc,   vlefttree, cb_paixu, E_Serch,  b_Srech,  b_xin,          b_jiage,
-                        b_xiao, b_fan,     b_fshop,  itemTree, B_PFrist, cbox_pagecount, b_Pnext};
-    for (std::size_t i = 1; i < std::size(chain); ++i)
+    QList<QWidget *> chain{b_sc, vlefttree, cb_paixu, E_Serch, b_Srech};
+    chain << pnl_filter->controls();
+    chain << QList<QWidget *>{b_xin,    b_jiage,  b_xiao,         b_fan,  b_fshop,
+                              itemTree, B_PFrist, cbox_pagecount, b_Pnext};
+    for (qsizetype i = 1; i < chain.size(); ++i)
         setTabOrder(chain[i - 1], chain[i]);
     // Under a style sheet Qt hands the window's font on only to the window's own children;
     // every control inside the panels without a font of its own takes the window font too,
@@ -220,6 +224,7 @@ void Tfrm_main::CreateMenus()
     N_Cashback->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Return));
     // Shown in the menu only: the list itself takes the key.
     N_Cashback->setShortcutContext(Qt::WidgetShortcut);
+    N_Coupon = item(Pop_MShop, "N_Coupon", "领券购买");
     N_Db = item(Pop_MShop, "N_Db", "相近商品");
     N_CopyLink = item(Pop_MShop, "N_CopyLink", "复制链接");
     N_CopyTitle = item(Pop_MShop, "N_CopyTitle", "复制标题");
@@ -235,7 +240,8 @@ void Tfrm_main::FormResize()
     MenuBar->setGeometry(0, 0, w, 22);
     pnl_left->setGeometry(1, 24, 205, h - 26);
     pnl_top->setGeometry(207, 24, w - 209, 40);
-    pnl_bottom->setGeometry(207, 66, w - 209, h - 90);
+    pnl_filter->setGeometry(207, 65, w - 209, 26);
+    pnl_bottom->setGeometry(207, 92, w - 209, h - 116);
     // The sort strip and the item list fill the result panel's inner area, inside its frame.
     pnl_Ttop->setGeometry(1, 1, pnl_bottom->width() - 2, 25);
     img_top->setGeometry(0, 0, pnl_Ttop->width(), pnl_Ttop->height());

@@ -18,6 +18,14 @@ TTaoBaoData Item(std::int32_t credit, const std::string &price, std::int32_t vol
     return item;
 }
 
+// An item of this price whose final price is finalPrice.
+TTaoBaoData Priced(const std::string &price, const std::string &finalPrice)
+{
+    TTaoBaoData item = Item(0, price, 0, 0);
+    item.FinalPrice = finalPrice;
+    return item;
+}
+
 TEST(CompareItems, ComparesTheKeysValueRoundedToWholeNumbers)
 {
     const struct {
@@ -35,6 +43,14 @@ TEST(CompareItems, ComparesTheKeysValueRoundedToWholeNumbers)
         {"a price that is no number counts as 0", Item(0, "面议", 0, 0), Item(0, "0.4", 0, 0),
          ItemSortKey::Price, 0},
         {"below a price of 1", Item(0, "面议", 0, 0), Item(0, "1", 0, 0), ItemSortKey::Price, -1},
+        {"a lower final price is the one compared", Priced("129", "89"), Priced("100", ""),
+         ItemSortKey::Price, -1},
+        {"a final price above the price is not", Priced("50", "90"), Priced("60", ""),
+         ItemSortKey::Price, -1},
+        {"final prices that round alike", Priced("200", "89.4"), Priced("95", "88.6"),
+         ItemSortKey::Price, 0},
+        {"a final price that is no number", Priced("129", "面议"), Priced("130", "20"),
+         ItemSortKey::Price, 1},
         {"cash-back rounded", Item(0, "0", 0, 2.4), Item(0, "0", 0, 2.6), ItemSortKey::CashBack,
          -1},
         {"cash-back that rounds alike", Item(0, "0", 0, 2.6), Item(0, "0", 0, 3.4),

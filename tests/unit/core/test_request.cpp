@@ -77,7 +77,7 @@ TEST_F(RequestTest, SignsTheCategoryQueryAndKeepsTheCallersList)
     EXPECT_EQ(elements, kCategoryQuery);
     const std::string url = m_common.BuildRequestUrl(elements);
     EXPECT_EQ(elements, kCategoryQuery);
-    EXPECT_EQ(url, "http://gw.api.taobao.com/router/rest?" + Joined(kCategoryQuery));
+    EXPECT_EQ(url, "https://gw.api.taobao.com/router/rest?" + Joined(kCategoryQuery));
 }
 
 TEST_F(RequestTest, SignsTheCidPairAfterAppKeyButShowsItAfterFormat)
@@ -111,7 +111,7 @@ TEST_F(RequestTest, SignatureIsThirtyTwoUpperCaseDigitsAndIgnoresAFilledSign)
 
 TEST_F(RequestTest, GatewaySettingReplacesTheProductionHost)
 {
-    EXPECT_EQ(m_common.Signer().gatewayUrl(), "http://gw.api.taobao.com/router/rest?");
+    EXPECT_EQ(m_common.Signer().gatewayUrl(), "https://gw.api.taobao.com/router/rest?");
     m_common.Settings.GatewayAddress = "http://127.0.0.1:8360";
     EXPECT_EQ(m_common.Signer().gatewayUrl(), "http://127.0.0.1:8360/router/rest?");
     m_common.Settings.GatewayAddress = "http://127.0.0.1:8360/";

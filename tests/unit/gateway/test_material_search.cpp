@@ -198,6 +198,163 @@ TEST(ReadMaterialAnswer, NamesTheShopsKind)
     }
 }
 
+// One promotion as "title/desc/fee/start/end/id".
+std::string describe(const TPromotion &p)
+{
+    return p.Title + '/' + p.Desc + '/' + p.Fee + '/' + std::to_string(p.Start) + '/' +
+           std::to_string(p.End) + '/' + p.Id;
+}
+
+// The page of a material answer as what its records say of the price: for each record
+// "final|coupon address|promotions|further promotions", the promotions joined by ";".
+std::vector<std::string> walkPrices(const std::string &xml)
+{
+    return testsupport::walkItemAnswer(xml, [](const TTaoBaoData &r, const TDownPic &) {
+        const auto join = [](const std::vector<TPromotion> &promotions) {
+            std::string text;
+            for (const TPromotion &p : promotions)
+                text += (text.empty() ? "" : ";") + describe(p);
+            return text;
+        };
+        return r.FinalPrice + '|' + r.CouponUrl + '|' + join(r.Promotions) + '|' +
+               join(r.MorePromotions);
+    });
+}
+
+// One item whose price_promotion_info holds prices and whose publish_info holds publish.
+std::string priced(const std::string &prices, const std::string &publish = "")
+{
+    return answer("<map_data><item_id>1</item_id><price_promotion_info>" + prices +
+                  "</price_promotion_info><publish_info>" + publish + "</publish_info></map_data>");
+}
+
+std::string pathList(const std::string &entries)
+{
+    return "<final_promotion_path_list>" + entries + "</final_promotion_path_list>";
+}
+
+std::string pathEntry(const std::string &fields)
+{
+    return "<final_promotion_path_map_data>" + fields + "</final_promotion_path_map_data>";
+}
+
+std::string moreEntry(const std::string &fields)
+{
+    return "<more_promotion_map_data>" + fields + "</more_promotion_map_data>";
+}
+
+TEST(ReadMaterialAnswer, ReadsThePromotionsOnTheWayToTheFinalPrice)
+{
+    const std::string coupon =
+        "<promotion_title>商品券</promotion_title><promotion_desc>满129减30</promotion_desc>"
+        "<promotion_fee>30</promotion_fee><promotion_start_time>1798646400000"
+        "</promotion_start_time><promotion_end_time>1798732799000</promotion_end_time>"
+        "<promotion_id>c1</promotion_id>";
+    const struct {
+        const char *name;
+        std::string xml;
+        std::string record;
+    } cases[] = {
+        {"a coupon",
+         priced("<zk_final_price>129.00</zk_final_price><final_promotion_price>99.00"
+                "</final_promotion_price>" +
+                    pathList(pathEntry(coupon)),
+                "<coupon_share_url>//uland.example/c?e=1</coupon_share_url>"),
+         "99.00|https://uland.example/c?e=1|商品券/满129减30/30/1798646400/1798732799/c1|"},
+        {"two discounts, one without a fee, and a further one",
+         priced("<final_promotion_price>89.00</final_promotion_price>" +
+                pathList(pathEntry("<promotion_title>跨店满减</promotion_title><promotion_desc>"
+                                   "每满200减10</promotion_desc><promotion_fee>10.00"
+                                   "</promotion_fee>") +
+                         pathEntry("<promotion_title>单品直降</promotion_title>")) +
+                "<more_promotion_list>" +
+                moreEntry("<promotion_title>淘金币</promotion_title><promotion_id>m"
+                          "</promotion_id>") +
+                "</more_promotion_list>"),
+         "89.00||跨店满减/每满200减10/10.00/0/0/;单品直降///0/0/|淘金币///0/0/m"},
+        {"an expired coupon is read as it is",
+         priced(pathList(pathEntry("<promotion_title>商品券</promotion_title>"
+                                   "<promotion_end_time>2020-01-01</promotion_end_time>"))),
+         "||商品券///0/1577894399/|"},
+        {"unknown elements are ignored",
+         priced("<promotion_tag_list><promotion_tag>新</promotion_tag></promotion_tag_list>" +
+                    pathList("<other_map_data><promotion_title>x</promotion_title>"
+                             "</other_map_data>" +
+                             pathEntry("<promotion_title>商品券</promotion_title><promotion_level>"
+                                       "<id>9</id></promotion_level><sub_fee>1</sub_fee>")),
+                "<coupon_info><coupon_share_url>//deep</coupon_share_url></coupon_info>"),
+         "||商品券///0/0/|"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(walkPrices(c.xml), (std::vector<std::string>{"[", c.record, "]"}));
+    }
+}
+
+TEST(ReadMaterialAnswer, ReadsEachFormOfAPromotionsTimes)
+{
+    // 2026-12-31 23:59:59 and 00:00:00 in China time.
+    const std::string last = "1798732799", first = "1798646400";
+    const struct {
+        std::string text, start, end;
+    } cases[] = {
+        {"1798732799000", last, last},
+        {"1798732799999", last, last},
+        {"1798732799", last, last},
+        {" 1798732799 ", last, last},
+        {"2026-12-31 23:59:59", last, last},
+        {"2026-12-31", first, last},
+        {"1970-01-01 08:00:01", "1", "1"},
+        {"", "0", "0"},
+        {"179873279", "0", "0"},
+        {"17987327990", "0", "0"},
+        {"1798732799.0", "0", "0"},
+        {"-798732799", "0", "0"},
+        {"2026-02-29", "0", "0"},
+        {"2026-12-31 24:00:00", "0", "0"},
+        {"2026-12-31T23:59:59", "0", "0"},
+        {"2026/12/31", "0", "0"},
+        {"1969-12-31", "0", "0"},
+        {"2026年12月31日", "0", "0"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.text);
+        const std::string xml = priced(pathList(pathEntry("<promotion_start_time>" + c.text +
+                                                          "</promotion_start_time>"
+                                                          "<promotion_end_time>" +
+                                                          c.text + "</promotion_end_time>")));
+        EXPECT_EQ(walkPrices(xml),
+                  (std::vector<std::string>{"[", "||///" + c.start + "/" + c.end + "/|", "]"}));
+    }
+}
+
+TEST(ReadMaterialAnswer, HoldsAtMostTheCappedPromotionsOfEachList)
+{
+    // The first entry also has a description above the cap of every text field.
+    const std::string longDesc(kMaxFieldBytes + 10, 'x');
+    std::string path = pathEntry("<promotion_id>0</promotion_id><promotion_desc>" + longDesc +
+                                 "</promotion_desc>");
+    std::string more = moreEntry("<promotion_id>0</promotion_id>");
+    for (std::size_t i = 1; i < kMaxPromotionsPerList + 3; ++i) {
+        const std::string id = "<promotion_id>" + std::to_string(i) + "</promotion_id>";
+        path += pathEntry(id);
+        more += moreEntry(id);
+    }
+    XmlDocument document;
+    document.loadFromText(
+        priced(pathList(path) + "<more_promotion_list>" + more + "</more_promotion_list>"));
+    const ItemPage page = ReadMaterialAnswer(document.documentElement());
+    ASSERT_EQ(page.records.size(), 1u);
+    const TTaoBaoData &record = page.records[0];
+    // The first entries, in the answer's order.
+    for (const std::vector<TPromotion> *list : {&record.Promotions, &record.MorePromotions}) {
+        ASSERT_EQ(list->size(), kMaxPromotionsPerList);
+        EXPECT_EQ(list->front().Id, "0");
+        EXPECT_EQ(list->back().Id, std::to_string(kMaxPromotionsPerList - 1));
+    }
+    EXPECT_EQ(record.Promotions[0].Desc, longDesc.substr(0, kMaxFieldBytes));
+}
+
 TEST(ReadMaterialAnswer, ReadsAtMostTheCappedItems)
 {
     std::string items;

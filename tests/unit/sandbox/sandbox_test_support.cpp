@@ -116,6 +116,77 @@ std::string signedTarget(Params params, const std::string &secret)
     return targetWithSign(params, clientSignature(params, secret));
 }
 
+Params with(Params params, const std::string &name, const std::optional<std::string> &value)
+{
+    const auto found = std::find_if(params.begin(), params.end(),
+                                    [&](const auto &param) { return param.first == name; });
+    if (!value) {
+        if (found != params.end())
+            params.erase(found);
+    } else if (found != params.end()) {
+        found->second = *value;
+    } else {
+        params.emplace_back(name, *value);
+    }
+    return params;
+}
+
+Params with(Params params, const Params &changes)
+{
+    for (const auto &[name, value] : changes)
+        params = with(std::move(params), name, value);
+    return params;
+}
+
+Params materialQuery(const Params &changes)
+{
+    Params params = commonParams(std::string(kMaterialMethod));
+    params = with(std::move(params), {{"adzone_id", std::string(kDefaultAdzoneId)},
+                                      {"end_price", "500000"},
+                                      {"end_tk_rate", "9500"},
+                                      {"page_no", "1"},
+                                      {"page_size", "40"},
+                                      {"sign_method", "md5"},
+                                      {"start_price", "1"},
+                                      {"start_tk_rate", "1000"}});
+    return with(std::move(params), changes);
+}
+
+std::vector<pugi::xml_node> mapData(const pugi::xml_document &doc)
+{
+    const auto range = doc.child(kMaterialRoot).child("result_list").children("map_data");
+    return {range.begin(), range.end()};
+}
+
+int totalOf(const pugi::xml_document &doc)
+{
+    return doc.child(kMaterialRoot).child("total_results").text().as_int();
+}
+
+std::string at(pugi::xml_node node, std::initializer_list<const char *> path)
+{
+    for (const char *name : path)
+        node = node.child(name);
+    return node.text().get();
+}
+
+std::vector<std::string> childNames(pugi::xml_node node)
+{
+    std::vector<std::string> names;
+    for (const pugi::xml_node child : node.children())
+        names.push_back(child.name());
+    return names;
+}
+
+pugi::xml_node pathCoupon(pugi::xml_node item)
+{
+    return item.child("price_promotion_info")
+        .child("final_promotion_path_list")
+        .find_child([](pugi::xml_node entry) {
+            return std::string_view(entry.child_value("promotion_title")) == "商品券";
+        });
+}
+
 RunningSandbox::RunningSandbox(SandboxConfig config)
     : m_server(std::make_unique<SandboxServer>(std::move(config)))
 {

@@ -6,7 +6,9 @@
 #include <pugixml.hpp>
 
 #include <ctime>
+#include <initializer_list>
 #include <memory>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -29,6 +31,23 @@ std::string signedTarget(Params params, const std::string &secret = std::string(
 // The same without the sign parameter, or with the given one.
 std::string targetWithSign(const Params &params, const std::string &sign);
 std::string clientSignature(Params params, const std::string &secret);
+
+// The parameters with name set to value (appended when absent), or removed for nothing.
+Params with(Params params, const std::string &name, const std::optional<std::string> &value);
+Params with(Params params, const Params &changes);
+
+// The material search's query as the client sends it, less q and cat, with the changes.
+Params materialQuery(const Params &changes = {});
+
+inline constexpr const char *kMaterialRoot = "tbk_dg_material_optional_upgrade_response";
+// The map_data elements of a material search's answer, and its total_results.
+std::vector<pugi::xml_node> mapData(const pugi::xml_document &doc);
+int totalOf(const pugi::xml_document &doc);
+// The text at a path of child names below node.
+std::string at(pugi::xml_node node, std::initializer_list<const char *> path);
+std::vector<std::string> childNames(pugi::xml_node node);
+// The coupon (商品券) among the promotions on the way to an item's final price, or an empty node.
+pugi::xml_node pathCoupon(pugi::xml_node item);
 
 // A sandbox on a free loopback port for the length of one test.
 class RunningSandbox {

@@ -22,6 +22,8 @@ TEST(Catalogue, SameSeedGivesTheSameCatalogueAndAnotherSeedDiffers)
         EXPECT_EQ(a.title, b.title);
         EXPECT_EQ(a.priceFen, b.priceFen);
         EXPECT_EQ(a.cid, b.cid);
+        EXPECT_EQ(a.offers.size(), b.offers.size());
+        EXPECT_EQ(a.freeShipping, b.freeShipping);
         EXPECT_EQ(first.sellers()[a.seller].nick, again.sellers()[b.seller].nick);
     }
     std::size_t differing = 0;

@@ -21,44 +21,6 @@ const std::string kWrongAdzone =
     "<msg>Remote service error</msg><sub_code>2</sub_code>"
     "<sub_msg>pid不正确，请检查是否输入了正确的adzoneId和siteId</sub_msg></error_response>";
 
-// The parameters with name set to value (appended when absent), or removed for nothing.
-Params with(Params params, const std::string &name, const std::optional<std::string> &value)
-{
-    const auto found = std::find_if(params.begin(), params.end(),
-                                    [&](const auto &param) { return param.first == name; });
-    if (!value) {
-        if (found != params.end())
-            params.erase(found);
-    } else if (found != params.end()) {
-        found->second = *value;
-    } else {
-        params.emplace_back(name, *value);
-    }
-    return params;
-}
-
-Params with(Params params, const Params &changes)
-{
-    for (const auto &[name, value] : changes)
-        params = with(std::move(params), name, value);
-    return params;
-}
-
-// What the client sends, less q and cat.
-Params materialQuery(const Params &changes = {})
-{
-    Params params = commonParams(kMaterial);
-    params = with(std::move(params), {{"adzone_id", std::string(kDefaultAdzoneId)},
-                                      {"end_price", "500000"},
-                                      {"end_tk_rate", "9500"},
-                                      {"page_no", "1"},
-                                      {"page_size", "40"},
-                                      {"sign_method", "md5"},
-                                      {"start_price", "1"},
-                                      {"start_tk_rate", "1000"}});
-    return with(std::move(params), changes);
-}
-
 // The old method's query with the same bounds.
 Params itemQuery(const Params &changes)
 {
@@ -74,34 +36,7 @@ Params itemQuery(const Params &changes)
     return with(std::move(params), changes);
 }
 
-const char *const kRoot = "tbk_dg_material_optional_upgrade_response";
-
-std::vector<pugi::xml_node> mapData(const pugi::xml_document &doc)
-{
-    const auto range = doc.child(kRoot).child("result_list").children("map_data");
-    return {range.begin(), range.end()};
-}
-
-// The text at a path of child names below node.
-std::string at(pugi::xml_node node, std::initializer_list<const char *> path)
-{
-    for (const char *name : path)
-        node = node.child(name);
-    return node.text().get();
-}
-
-std::vector<std::string> childNames(pugi::xml_node node)
-{
-    std::vector<std::string> names;
-    for (const pugi::xml_node child : node.children())
-        names.push_back(child.name());
-    return names;
-}
-
-int totalOf(const pugi::xml_document &doc)
-{
-    return doc.child(kRoot).child("total_results").text().as_int();
-}
+const char *const kRoot = kMaterialRoot;
 
 int errorCode(const std::string &body)
 {
@@ -143,12 +78,18 @@ TEST(MaterialSearch, AnswerHasThePlatformShape)
         EXPECT_EQ(childNames(item.child("item_basic_info")),
                   (std::vector<std::string>{"title", "pict_url", "shop_title", "seller_id",
                                             "user_type", "volume", "provcity"}));
-        EXPECT_EQ(
-            childNames(item.child("price_promotion_info")),
-            (std::vector<std::string>{"reserve_price", "zk_final_price", "final_promotion_price"}));
-        EXPECT_EQ(childNames(item.child("publish_info")),
-                  (std::vector<std::string>{"click_url", "coupon_share_url", "income_rate",
-                                            "income_info"}));
+        // The promotion lists and the coupon's address only where an item has them.
+        std::vector<std::string> prices{"reserve_price", "zk_final_price", "final_promotion_price"};
+        for (const char *list : {"final_promotion_path_list", "more_promotion_list"}) {
+            if (item.child("price_promotion_info").child(list))
+                prices.push_back(list);
+        }
+        EXPECT_EQ(childNames(item.child("price_promotion_info")), prices);
+        std::vector<std::string> publish{"click_url", "coupon_share_url", "income_rate",
+                                         "income_info"};
+        if (!item.child("publish_info").child("coupon_share_url"))
+            publish.erase(publish.begin() + 1);
+        EXPECT_EQ(childNames(item.child("publish_info")), publish);
         EXPECT_EQ(childNames(item.child("publish_info").child("income_info")),
                   (std::vector<std::string>{"commission_amount", "commission_rate"}));
 
@@ -171,8 +112,6 @@ TEST(MaterialSearch, AnswerHasThePlatformShape)
             std::stod(at(item, {"price_promotion_info", "final_promotion_price"}));
         EXPECT_TRUE(promotion <= price && price <= reserve) << promotion << " " << reserve;
         EXPECT_EQ(at(item, {"publish_info", "click_url"}), base + "/click?id=" + id);
-        EXPECT_EQ(at(item, {"publish_info", "coupon_share_url"}),
-                  base + "/click?id=" + id + "&coupon=1");
         EXPECT_DOUBLE_EQ(std::stod(at(item, {"publish_info", "income_rate"})),
                          found->commissionRate / 100.0);
         EXPECT_EQ(at(item, {"publish_info", "income_info", "commission_rate"}),
@@ -267,7 +206,7 @@ TEST(MaterialSearch, SortsByPriceSalesAndRate)
         const char *field;
         bool descending;
     } orders[] = {
-        {"final_promotion_price_asc", "price_promotion_info", "zk_final_price", false},
+        {"final_promotion_price_asc", "price_promotion_info", "final_promotion_price", false},
         {"final_promotion_price_des", "price_promotion_info", "final_promotion_price", true},
         {"total_sales_des", "item_basic_info", "volume", true},
         {"tk_rate_des", "publish_info", "income_rate", true},
@@ -308,6 +247,12 @@ TEST(MaterialSearch, ChecksKeySignatureAdzoneAndArguments)
         {"other secret", targetWithSign(good, clientSignature(good, "other")), 25, ""},
         {"value changed after signing", targetWithSign(with(good, "page_no", "2"), goodSign), 25,
          ""},
+        {"filter added after signing", targetWithSign(with(good, "has_coupon", "true"), goodSign),
+         25, ""},
+        {"price with cents", signedTarget(with(good, "start_price", "9.9")), 41,
+         "isv.invalid-parameter:start_price"},
+        {"flag neither true nor false", signedTarget(with(good, "is_tmall", "1")), 41,
+         "isv.invalid-parameter:is_tmall"},
         {"unknown app key", signedTarget(with(good, "app_key", "99999999")), 29, ""},
         {"neither q nor cat", signedTarget(materialQuery()), 40, "isv.missing-parameter:q"},
         {"empty q", signedTarget(materialQuery({{"q", ""}})), 40, "isv.missing-parameter:q"},
@@ -352,7 +297,10 @@ TEST(MaterialSearch, EveryAddressOfAnItemIsServedByTheSandbox)
 {
     RunningSandbox sandbox;
     const pugi::xml_document doc =
-        parseXml(sandbox.get(signedTarget(materialQuery({{"q", "包"}, {"page_size", "3"}}))).body);
+        parseXml(sandbox
+                     .get(signedTarget(
+                         materialQuery({{"q", "包"}, {"page_size", "3"}, {"has_coupon", "true"}})))
+                     .body);
     const auto items = mapData(doc);
     ASSERT_EQ(items.size(), 3u);
     const std::string base = sandbox.server().baseUrl();
@@ -375,7 +323,7 @@ TEST(MaterialSearch, EveryAddressOfAnItemIsServedByTheSandbox)
             {"item page", at(item, {"publish_info", "click_url"}), "text/html; charset=utf-8",
              found->numIid},
             {"coupon page", at(item, {"publish_info", "coupon_share_url"}),
-             "text/html; charset=utf-8", found->numIid},
+             "text/html; charset=utf-8", at(pathCoupon(item), {"promotion_desc"})},
             {"cash-back page", base + "/fanxian?id=" + id + "000150", "text/html; charset=utf-8",
              "1.50"},
             {"shop page", base + "/shop?sid=" + at(item, {"item_basic_info", "seller_id"}),

@@ -151,6 +151,7 @@ TEST(Program, RefusesBadArgumentsWithAMessage)
         {"--day", "x"},
         {"--favourites="},
         {"--favourites", "/no/such/folder/f.csv"},
+        {"--index-format", "json"},
     };
     for (const auto &args : cases) {
         ChildProgram program(args);
@@ -191,6 +192,10 @@ TEST(Program, HelpNamesTheDefaultsAndTheFaultSwitches)
           "default 10001", "taobao.tbk.dg.material.optional.upgrade", "_310x310.jpg", "total_sales",
           "--latency MS", "latency_ms=N", "--day N", "--favourites FILE",
           "taobao.tbk.item.info.upgrade.get", "rate_limit"})
+        EXPECT_NE(help.find(word), std::string::npos) << word;
+    // Today's item search's filters, its coupon page and the start-up list in its format.
+    for (const std::string word :
+         {"has_coupon", "is_tmall", "need_free_shipment", "/coupon?id=", "--index-format F"})
         EXPECT_NE(help.find(word), std::string::npos) << word;
 }
 

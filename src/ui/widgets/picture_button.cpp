@@ -26,6 +26,9 @@ PictureButton::PictureButton(QWidget *parent)
 
 void PictureButton::setArrow(Arrow arrow)
 {
+    // The window shows the order after every change of the search: only a new arrow repaints.
+    if (arrow == m_arrow)
+        return;
     m_arrow = arrow;
     update();
 }
